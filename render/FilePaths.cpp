@@ -1,0 +1,49 @@
+#include "render/FilePaths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace halvane {
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.empty() || fs::exists(path, ec)) return path;
+
+  fs::path given(path);
+  fs::path resolved = given.is_absolute() ? given.root_path() : fs::path();
+  for (const fs::path& part : given.relative_path()) {
+    const std::string component = part.string();
+    fs::path exact = resolved / part;
+    if (component == "." || component == ".." || fs::exists(exact, ec)) {
+      resolved = exact;
+      continue;
+    }
+    const fs::path folder = resolved.empty() ? fs::path(".") : resolved;
+    bool found = false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (SameIgnoringCase(it->path().filename().string(), component)) {
+        resolved /= it->path().filename();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return path;
+  }
+  return resolved.string();
+}
+
+}  // namespace halvane
