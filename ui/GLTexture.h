@@ -1,0 +1,50 @@
+// TTexture: one OpenGL 2D texture read from a TGA, BMP, JPEG or WAL file,
+// with the blend-state helpers every drawing module uses. Owned by the font,
+// the console, billboards, particles and the ASE mesh; all calls need the
+// current GL context.
+#pragma once
+
+#include <string>
+
+#include "ui/ImageDecoders.h"
+
+namespace halvane {
+
+class TTexture {
+ public:
+  TTexture() = default;
+  virtual ~TTexture();  // deletes the GL texture
+  TTexture(const TTexture&) = delete;
+  TTexture& operator=(const TTexture&) = delete;
+
+  // Picks the loader by the extension (".JPG", ".BMP", ".TGA", ".WAL", any
+  // letter case); a WAL takes "palette.pal" from its own folder. Any other
+  // extension returns false without reading or touching GL. On success the
+  // new texture is left bound to GL_TEXTURE_2D.
+  bool LoadFromFile(const std::string& fileName);
+  bool LoadTGA(const std::string& fileName);
+  bool LoadBMP(const std::string& fileName);
+  // Shows "Couldn't load JPG - "NAME"" when the file cannot be decoded.
+  bool LoadJPG(const std::string& fileName);
+  bool LoadWAL(const std::string& fileName, const std::string& paletteFileName);
+
+  uint32_t GetID() const { return Image.ID; }
+
+  virtual void Bind();    // binds ID (0 for a texture that never loaded)
+  virtual void Unbind();  // binds texture 0
+
+  // Global blend state only; they do not look at the texture.
+  static void AlphaBlend();     // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA: font text
+  static void AdditiveBlend();  // GL_SRC_ALPHA, GL_ONE: console background, particles
+  static void NoBlend();        // blending off: the mesh
+
+  TTextureImage Image;
+  bool Mipmaps = false;  // set before loading: gluBuild2DMipmaps instead of one level
+  std::string Name;      // not used here; the ASE mesh keeps the file name in it
+
+ private:
+  // Creates the GL texture from Image.Data and leaves it bound.
+  bool Upload(int internalFormat, int format, int rowAlignment);
+};
+
+}  // namespace halvane
