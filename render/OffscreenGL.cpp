@@ -48,6 +48,8 @@ void TOffscreenGL::MakeCurrent() {
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
 }
 
-void TOffscreenGL::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void TOffscreenGL::Swap() {
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
 
 }  // namespace halvane

@@ -152,7 +152,6 @@ class TWindow : public TComponent {
   TWindowNative* Native();  // makes the native window if there is none yet
   TWindowNative* NativeIfAny() const { return native_.get(); }
   void RecreateNative(bool forOpenGL);
-  void DispatchClose();
 
  private:
   void ApplyGeometry();
@@ -251,7 +250,9 @@ class TApplication {
   std::vector<TWindow*> windows_;
 };
 
-inline TApplication& Application() { return TApplication::Instance(); }
+inline TApplication& Application() {
+  return TApplication::Instance();
+}
 
 // A periodic timer that fires on the GUI thread from the message loop.
 class TTimer : public TComponent {

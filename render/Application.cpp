@@ -1,0 +1,242 @@
+// The application object: the message loop with its idle handler, the
+// activation hooks, GUI-thread timers, and the report of escaped exceptions.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "render/WindowNative.h"
+
+namespace halvane {
+
+TApplication& TApplication::Instance() {
+  static TApplication application;
+  return application;
+}
+
+bool TApplication::Initialize(std::string* error) {
+  if (initialized_) return true;
+  // A full-screen window stays up when the user switches away; the frame
+  // timer pauses on deactivation instead.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    if (error) *error = std::string("Could not open the display: ") + SDL_GetError();
+    return false;
+  }
+  // SDL restores the desktop mode on quit; make every normal exit go there.
+  std::atexit(SDL_Quit);
+  initialized_ = true;
+  return true;
+}
+
+void TApplication::Run() {
+  while (!terminated_) {
+    HandleEvents(false);
+    FireTimers();
+    if (terminated_) break;
+    bool done = true;
+    if (onIdle_) {
+      try {
+        onIdle_(done);
+      } catch (const std::exception& e) {
+        ShowException(e);
+      }
+    }
+    if (done && !terminated_) HandleEvents(true);
+  }
+}
+
+void TApplication::ProcessMessages() {
+  HandleEvents(false);
+  FireTimers();
+}
+
+void TApplication::HandleEvents(bool wait) {
+  if (!initialized_) return;
+  SDL_Event event;
+  bool have = wait ? SDL_WaitEventTimeout(&event, static_cast<int>(MillisecondsToNextTimer())) != 0
+                   : SDL_PollEvent(&event) != 0;
+  while (have) {
+    try {
+      switch (event.type) {
+        case SDL_QUIT:
+          if (mainForm_ != nullptr)
+            mainForm_->Close();
+          else
+            Terminate();
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (TWindow* w = FindWindowById(event.window.windowID)) w->Close();
+          } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            SetActive(true);
+          } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (SDL_GetKeyboardFocus() == nullptr) SetActive(false);
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          TWindow* w = FindWindowById(event.key.windowID);
+          if (w == nullptr) w = mainForm_;
+          if (w == nullptr) break;
+          uint16_t key = VirtualKeyFromSDL(event.key.keysym.sym);
+          if (key == 0) break;
+          const TShiftState shift = event.key.keysym.mod;
+          if (event.type == SDL_KEYDOWN) {
+            if (w->OnKeyDown) w->OnKeyDown(key, shift);
+            // Enter and Backspace also arrive as typed characters; Tab and
+            // Escape do not.
+            if ((key == VK_RETURN || key == VK_BACK) && w->OnKeyPress) {
+              char c = static_cast<char>(key);
+              w->OnKeyPress(c);
+            }
+          } else if (w->OnKeyUp) {
+            w->OnKeyUp(key, shift);
+          }
+          break;
+        }
+        case SDL_TEXTINPUT: {
+          TWindow* w = FindWindowById(event.text.windowID);
+          if (w == nullptr) w = mainForm_;
+          if (w == nullptr || !w->OnKeyPress) break;
+          // UTF-8 to the 8-bit character set: code points above 255 have no
+          // character there and are dropped.
+          const auto* s = reinterpret_cast<const unsigned char*>(event.text.text);
+          for (size_t i = 0; s[i] != 0;) {
+            uint32_t cp = s[i];
+            size_t len = cp < 0x80           ? 1
+                         : (cp >> 5) == 0x6  ? 2
+                         : (cp >> 4) == 0xE  ? 3
+                         : (cp >> 3) == 0x1E ? 4
+                                             : 1;
+            if (len > 1) {
+              cp &= 0x3F >> (len - 1);
+              for (size_t k = 1; k < len; ++k) {
+                if ((s[i + k] & 0xC0) != 0x80) {
+                  len = k;
+                  cp = 0x110000;
+                  break;
+                }
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+              }
+            }
+            i += len;
+            if (cp < 256) {
+              char c = static_cast<char>(cp);
+              w->OnKeyPress(c);
+            }
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    } catch (const std::exception& e) {
+      ShowException(e);
+    }
+    have = SDL_PollEvent(&event) != 0;
+  }
+}
+
+void TApplication::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  TMessage message{active ? CM_ACTIVATE : CM_DEACTIVATE};
+  // A hook may unhook itself (or another) while it runs.
+  const auto hooks = hooks_;
+  for (const auto& entry : hooks) {
+    if (entry.second(message)) break;
+  }
+}
+
+int TApplication::HookMainWindow(TWindowHook hook) {
+  hooks_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+
+void TApplication::UnhookMainWindow(int id) {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const auto& e) { return e.first == id; }),
+               hooks_.end());
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  ShowMessageBox(error.what(), title_);
+}
+
+void TApplication::AddTimer(TTimer* timer) {
+  timers_.push_back(timer);
+}
+
+void TApplication::RemoveTimer(TTimer* timer) {
+  timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+void TApplication::FireTimers() {
+  const uint32_t now = GetTickCount();
+  // Index loop: a timer handler may create or free timers.
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    try {
+      timers_[i]->FireIfDue(now);
+    } catch (const std::exception& e) {
+      ShowException(e);
+    }
+  }
+}
+
+uint32_t TApplication::MillisecondsToNextTimer() const {
+  uint32_t next = 100;  // wake regularly even with no timer, to see terminations
+  const uint32_t now = GetTickCount();
+  for (const TTimer* timer : timers_) next = std::min(next, timer->DueIn(now));
+  return next;
+}
+
+void TApplication::RegisterWindow(TWindow* window) {
+  windows_.push_back(window);
+}
+
+void TApplication::UnregisterWindow(TWindow* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  if (mainForm_ == window) mainForm_ = nullptr;
+}
+
+TWindow* FindWindowById(uint32_t id) {
+  SDL_Window* sdl = SDL_GetWindowFromID(id);
+  if (sdl == nullptr) return nullptr;
+  return static_cast<TWindow*>(SDL_GetWindowData(sdl, "halvane.window"));
+}
+
+// ---------------------------------------------------------------------------
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), lastFired_(GetTickCount()) {
+  Application().AddTimer(this);
+}
+
+TTimer::~TTimer() {
+  Application().RemoveTimer(this);
+}
+
+void TTimer::SetEnabled(bool value) {
+  if (value && !enabled_) lastFired_ = GetTickCount();
+  enabled_ = value;
+}
+
+void TTimer::SetInterval(uint32_t ms) {
+  interval_ = ms;
+  lastFired_ = GetTickCount();
+}
+
+uint32_t TTimer::DueIn(uint32_t now) const {
+  if (!enabled_ || interval_ == 0 || !OnTimer) return UINT32_MAX;
+  const uint32_t elapsed = now - lastFired_;
+  return elapsed >= interval_ ? 0 : interval_ - elapsed;
+}
+
+void TTimer::FireIfDue(uint32_t now) {
+  if (!enabled_ || interval_ == 0 || !OnTimer) return;
+  if (now - lastFired_ < interval_) return;
+  lastFired_ = now;
+  OnTimer();
+}
+
+}  // namespace halvane

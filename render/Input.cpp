@@ -1,0 +1,67 @@
+// Keyboard codes, the counted cursor and its position, the millisecond clock.
+#include <SDL.h>
+
+#include "render/WindowNative.h"
+
+namespace halvane {
+
+uint16_t VirtualKeyFromSDL(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return 32;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    default:
+      break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint16_t>(key);
+  return 0;
+}
+
+namespace {
+int cursorCount = 0;  // shows minus hides; the cursor is hidden while negative
+}
+
+void HideCursor() {
+  if (--cursorCount == -1) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void ShowCursor() {
+  if (++cursorCount == 0) SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool CursorHidden() {
+  return cursorCount < 0;
+}
+
+TPoint GetCursorPos() {
+  TPoint p;
+  SDL_GetGlobalMouseState(&p.x, &p.y);
+  return p;
+}
+
+void SetCursorPos(int x, int y) {
+  SDL_WarpMouseGlobal(x, y);
+}
+
+uint32_t GetTickCount() {
+  return SDL_GetTicks();
+}
+
+}  // namespace halvane

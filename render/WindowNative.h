@@ -1,0 +1,30 @@
+// The SDL side of a TWindow, shared by the files of the window-system layer
+// (windows, message loop, GL binding, modal dialogs). Nothing outside render/
+// includes it.
+#pragma once
+
+#include <SDL.h>
+
+#include "render/WindowSystem.h"
+
+namespace halvane {
+
+struct TWindowNative {
+  SDL_Window* window = nullptr;
+  ~TWindowNative() {
+    if (window != nullptr) SDL_DestroyWindow(window);
+  }
+};
+
+// The window whose native window has this SDL id, or null.
+TWindow* FindWindowById(uint32_t id);
+
+// Maps an SDL key to the virtual-key code the handlers see; 0 for keys the
+// engine has no code for.
+uint16_t VirtualKeyFromSDL(SDL_Keycode key);
+
+// The display mode that full-screen windows take, set by a successful
+// display-mode change; null while the desktop mode is in force.
+const SDL_DisplayMode* ActiveFullscreenMode();
+
+}  // namespace halvane
