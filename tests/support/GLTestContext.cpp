@@ -17,7 +17,9 @@ void GLTest::SetUpTestSuite() {
   if (!context) context = TOffscreenGL::Create(256, 256, &contextError);
 }
 
-void GLTest::TearDownTestSuite() { context.reset(); }
+void GLTest::TearDownTestSuite() {
+  context.reset();
+}
 
 void GLTest::SetUp() {
   ASSERT_NE(context, nullptr) << "no offscreen GL context: " << contextError;
@@ -25,7 +27,9 @@ void GLTest::SetUp() {
   glViewport(0, 0, context->Width(), context->Height());
 }
 
-TOffscreenGL* GLTest::Context() { return context.get(); }
+TOffscreenGL* GLTest::Context() {
+  return context.get();
+}
 
 std::vector<uint8_t> GLTest::ReadPixels(int x, int y, int width, int height) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
@@ -35,13 +39,16 @@ std::vector<uint8_t> GLTest::ReadPixels(int x, int y, int width, int height) {
   return pixels;
 }
 
-std::vector<uint8_t> GLTest::ReadPixel(int x, int y) { return ReadPixels(x, y, 1, 1); }
+std::vector<uint8_t> GLTest::ReadPixel(int x, int y) {
+  return ReadPixels(x, y, 1, 1);
+}
 
 std::string FixturesDir() {
   const char* dir = std::getenv("HALVANE_FIXTURES");
   std::string path = dir ? dir : HALVANE_DEFAULT_FIXTURES;
   std::error_code ec;
-  return std::filesystem::is_directory(path, ec) ? std::filesystem::canonical(path, ec).string() : std::string();
+  return std::filesystem::is_directory(path, ec) ? std::filesystem::canonical(path, ec).string()
+                                                 : std::string();
 }
 
 std::string SourceDir() {
