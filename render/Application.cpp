@@ -35,16 +35,21 @@ void TApplication::Run() {
     HandleEvents(false);
     FireTimers();
     if (terminated_) break;
-    bool done = true;
-    if (onIdle_) {
-      try {
-        onIdle_(done);
-      } catch (const std::exception& e) {
-        ShowException(e);
-      }
-    }
-    if (done && !terminated_) HandleEvents(true);
+    if (Idle() && !terminated_) HandleEvents(true);
   }
+}
+
+bool TApplication::Idle() {
+  bool done = true;
+  if (!onIdle_) return done;
+  // Keep the handler alive while it runs: it may replace or clear itself.
+  const TIdleEvent handler = onIdle_;
+  try {
+    handler(done);
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+  return done;
 }
 
 void TApplication::ProcessMessages() {

@@ -125,20 +125,20 @@ void TOpenGL::Swap() {
 void TOpenGL::SetFullscreen(bool value) {
   Fullscreen = value;
   if (value) {
-    SetDisplayMode(Width, Height, ColorBits);
+    SetDisplayMode(Width, Height, ColorBits, *DisplayModes);
     Form->SetLeft(0);
     Form->SetTop(0);
     Form->SetBorderStyle(TBorderStyle::None);
     Form->SetWindowState(TWindowState::Maximized);
     Form->BringToFront();
   } else {
-    SetDisplayMode(0, 0, 0);
+    SetDisplayMode(0, 0, 0, *DisplayModes);
     Form->SetBorderStyle(TBorderStyle::Single);
   }
 }
 
 void TOpenGL::ReleaseContext() {
-  if (Fullscreen) SetDisplayMode(0, 0, 0);
+  if (Fullscreen) SetDisplayMode(0, 0, 0, *DisplayModes);
   if (RC != nullptr) {
     MakeGLCurrent(DC, RC);
     DeleteGLContext(RC);

@@ -55,6 +55,8 @@ class TOpenGL {
   int32_t Width = 640;
   int32_t Height = 480;
   TWindow* Form;
+  // The display whose mode full screen changes; tests give a list of their own.
+  IDisplayModes* DisplayModes = &SystemDisplayModes();
 
  private:
   void ReleaseContext();

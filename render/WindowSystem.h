@@ -213,6 +213,9 @@ class TApplication {
   // One idle handler; installing one replaces any other, an empty one clears it.
   void SetOnIdle(TIdleEvent handler) { onIdle_ = std::move(handler); }
   bool HasOnIdle() const { return static_cast<bool>(onIdle_); }
+  // Runs the idle handler once, as the loop does when the queue is empty;
+  // returns its done flag (true when there is no handler).
+  bool Idle();
 
   // Activation: messages CM_ACTIVATE and CM_DEACTIVATE go to every hook.
   int HookMainWindow(TWindowHook hook);
