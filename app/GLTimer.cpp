@@ -28,8 +28,10 @@ void TCustomGLTimer::SetEnabled(bool value) {
   if (value == enabled_) return;
   enabled_ = value;
   if (Loading()) return;  // Loaded takes over
-  if (value) Start();
-  else Stop();
+  if (value)
+    Start();
+  else
+    Stop();
 }
 
 void TCustomGLTimer::SetInterval(uint32_t value) {
@@ -42,8 +44,10 @@ void TCustomGLTimer::SetActiveOnly(bool value) {
   if (value == activeOnly_) return;
   activeOnly_ = value;
   if (running_ && !Application().Active()) {
-    if (value) RemoveIdleHook();
-    else InstallIdleHook();
+    if (value)
+      RemoveIdleHook();
+    else
+      InstallIdleHook();
   }
 }
 
@@ -77,7 +81,9 @@ void TCustomGLTimer::InstallIdleHook() {
   Application().SetOnIdle([this](bool& done) { IdleHandler(done); });
 }
 
-void TCustomGLTimer::RemoveIdleHook() { Application().SetOnIdle(nullptr); }
+void TCustomGLTimer::RemoveIdleHook() {
+  Application().SetOnIdle(nullptr);
+}
 
 void TCustomGLTimer::IdleHandler(bool& done) {
   done = false;  // come back at once: continuous rendering
@@ -90,7 +96,8 @@ void TCustomGLTimer::IdleHandler(bool& done) {
   ++frameCount_;
   const uint32_t span = std::max<uint32_t>(1, now - lastSample_);
   if (span >= 1000) {
-    framesPerSecond_ = static_cast<int32_t>(std::nearbyint(static_cast<double>(static_cast<int64_t>(frameCount_) * 1000) / span));
+    framesPerSecond_ = static_cast<int32_t>(
+        std::nearbyint(static_cast<double>(static_cast<int64_t>(frameCount_) * 1000) / span));
     frameCount_ = 0;
     lastSample_ = now;
   }

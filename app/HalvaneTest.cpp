@@ -1,0 +1,62 @@
+// HalvaneTest: the engine's program. Makes the main window, runs the message
+// loop, and ends with the status the run earned.
+#include <cfenv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Main.h"
+#include "app/RunOptions.h"
+#include "render/WindowSystem.h"
+
+namespace {
+
+// Every floating-point exception stays masked for the whole run: divisions
+// by zero and overflows give infinities or NaN.
+void MaskFloatingPointExceptions() {
+  std::fenv_t environment;
+  std::feholdexcept(&environment);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace halvane;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  TRunOptions options;
+  std::string error;
+  if (!ParseRunOptions(args, options, &error)) {
+    std::fprintf(stderr, "HalvaneTest: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(RunOptionsHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("HalvaneTest %s\n", HALVANE_VERSION);
+    return 0;
+  }
+  MaskFloatingPointExceptions();
+  SetBatchMode(options.Batch);
+
+  TApplication& app = Application();
+  app.SetTitle("Halvane");
+  if (!app.Initialize(&error)) {
+    std::fprintf(stderr, "HalvaneTest: %s\n", error.c_str());
+    return 1;
+  }
+  TMainForm form(options);
+  app.SetMainForm(&form);
+  try {
+    form.FormCreate();
+  } catch (const std::exception& e) {
+    app.ShowException(e);
+  }
+  if (!app.Terminated()) {
+    form.Show();
+    app.Run();
+  }
+  form.Destroy();
+  return form.ExitCode();
+}

@@ -1,0 +1,167 @@
+#include "app/Main.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/Screenshot.h"
+#include "app/Startup.h"
+
+namespace halvane {
+
+namespace {
+// Frame times kept for --bench when no frame count bounds the run.
+constexpr size_t kDefaultStatsCapacity = 1 << 20;
+}  // namespace
+
+TMainForm::TMainForm(const TRunOptions& options)
+    : TWindow(nullptr),
+      options_(options),
+      stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0) {
+  SetCaption("Halvane");
+  SetClientSize(536, 348);
+  OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
+  OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
+  OnKeyPress = [this](char& key) { FormKeyPress(key); };
+  OnDestroy = [this] { FormDestroy(); };
+}
+
+TMainForm::~TMainForm() {
+  Destroy();
+}
+
+void TMainForm::FormCreate() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  HideCursor();
+  OpenGL = std::make_unique<TOpenGL>(this);
+
+  int modalResult = mrOk;
+  {
+    auto dialog = std::make_unique<TStartupForm>(nullptr);
+    dialog->FullscreenCheckBox.SetChecked(!options_.Windowed);
+    dialog->FullscreenCheckBox.Enabled = false;
+    if (options_.ModeIndex) {
+      dialog->ModesComboBox.ItemIndex = *options_.ModeIndex;
+      dialog->ModesComboBoxChange();
+    } else if (!BatchMode()) {
+      modalResult = dialog->ShowModal();
+    }
+    OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
+    OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
+    if (!dialog->Fullscreen)
+      SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
+    OpenGL->SetFullscreen(dialog->Fullscreen);
+    ColorBits = static_cast<uint8_t>(dialog->ModeBits);
+    if (modalResult == mrClose) {
+      Application().Terminate();
+      return;  // nothing below may run without a context
+    }
+    OpenGL->CreateContext();
+  }
+  if (OpenGL->RC == nullptr) {
+    exitCode_ = 1;
+    Application().Terminate();
+    throw std::runtime_error("Could not create an OpenGL rendering context on this display");
+  }
+
+  SetupGLState();
+  CreateFrameTimer();
+  started_ = true;
+  Timer->SetEnabled(true);
+}
+
+void TMainForm::SetupGLState() {
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+}
+
+void TMainForm::CreateFrameTimer() {
+  Timer = new TGLTimer(this);
+  Timer->SetEnabled(false);
+  Timer->OnTimer = [this](TComponent* sender, int32_t lagCount) { RenderFrame(sender, lagCount); };
+  Timer->SetInterval(0);
+}
+
+void TMainForm::RenderFrame(TComponent*, int32_t) {
+  OpenGL->Clear();
+  MouseLook();
+  AfterFrame();
+  OpenGL->Swap();
+}
+
+void TMainForm::MouseLook() {
+  const TPoint p = GetCursorPos();
+  SetCursorPos(Width() / 2, Height() / 2);
+  (void)p;
+}
+
+// The automation of HalvaneTest's flags: the screenshot is read back before
+// the swap, the frame count closes the window through the normal close path.
+void TMainForm::AfterFrame() {
+  ++framesDrawn_;
+  if (options_.Bench) stats_.Frame(MonotonicNanoseconds());
+  const bool last = options_.Frames && framesDrawn_ >= *options_.Frames;
+  if (!options_.Screenshot.empty() && (last || !options_.Frames)) {
+    std::string error;
+    if (!SaveScreenshot(options_.Screenshot, ClientWidth(), ClientHeight(), &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      exitCode_ = 1;
+    }
+  }
+  if (last) Close();
+}
+
+void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
+  switch (key) {
+    case VK_ESCAPE:
+      Close();
+      break;
+    case VK_LEFT:
+      StrafeLeftSpeed = 0.1f;
+      break;
+    case VK_UP:
+      ForwardSpeed = 0.1f;
+      break;
+    case VK_RIGHT:
+      StrafeRightSpeed = 0.1f;
+      break;
+    case VK_DOWN:
+      ForwardSpeed = -0.1f;
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::FormKeyUp(uint16_t& key, TShiftState) {
+  switch (key) {
+    case VK_LEFT:
+      StrafeLeftSpeed = 0;
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      ForwardSpeed = 0;
+      break;
+    case VK_RIGHT:
+      StrafeRightSpeed = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::FormKeyPress(char&) {}
+
+void TMainForm::FormDestroy() {
+  if (Timer != nullptr) Timer->SetEnabled(false);
+  ShowCursor();
+  OpenGL.reset();
+  if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
+}
+
+}  // namespace halvane

@@ -1,0 +1,58 @@
+// The main window: owner of every engine object, its creation order, the
+// frame routine, the keys and mouse look, and the console commands.
+// HalvaneTest makes exactly one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/FrameStats.h"
+#include "app/GLTimer.h"
+#include "app/RunOptions.h"
+#include "render/GLClass.h"
+#include "render/WindowSystem.h"
+
+namespace halvane {
+
+class TMainForm : public TWindow {
+ public:
+  explicit TMainForm(const TRunOptions& options);
+  ~TMainForm() override;
+
+  void FormCreate();
+  void FormDestroy();
+  void FormKeyDown(uint16_t& key, TShiftState shift);
+  void FormKeyUp(uint16_t& key, TShiftState shift);
+  void FormKeyPress(char& key);
+
+  void SetupGLState();
+  void CreateFrameTimer();
+  void RenderFrame(TComponent* sender, int32_t lagCount);
+
+  // True once FormCreate has made a GL context the frames can use; false
+  // after Close in the dialog or when no context could be made.
+  bool Started() const { return started_; }
+  // The exit status the program should report.
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  void MouseLook();
+  void AfterFrame();
+
+  const TRunOptions options_;
+
+  // Owned by the window, in the order it makes them.
+  std::unique_ptr<TOpenGL> OpenGL;
+  TGLTimer* Timer = nullptr;  // a component owned by this window
+  float ForwardSpeed = 0;
+  float StrafeLeftSpeed = 0;
+  float StrafeRightSpeed = 0;
+
+  bool started_ = false;
+  int exitCode_ = 0;
+  uint32_t framesDrawn_ = 0;
+  TFrameStats stats_;
+};
+
+}  // namespace halvane

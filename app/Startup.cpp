@@ -1,0 +1,87 @@
+#include "app/Startup.h"
+
+#include <imgui.h>
+
+namespace halvane {
+
+namespace {
+
+struct TModeRow {
+  uint32_t width, height, bits;
+};
+// The numbers come from this table, not from the item texts.
+constexpr TModeRow kModes[] = {{320, 240, 16}, {640, 480, 16}, {800, 600, 16}, {1024, 768, 16}};
+
+constexpr int kClientWidth = 187;
+constexpr int kClientHeight = 168;
+
+}  // namespace
+
+TStartupForm::TStartupForm(TComponent* owner) : TComponent(owner) {
+  ModesComboBox.Items = {"320x240x16", "640x480x16", "800x600x16", "1024x768x16"};
+  ModesComboBox.OnChange = [this] { ModesComboBoxChange(); };
+  FullscreenCheckBox.Caption = "&Fullscreen";
+  FullscreenCheckBox.OnClick = [this] { FullscreenCheckBoxClick(); };
+  FormCreate();
+}
+
+void TStartupForm::FormCreate() {
+  ModesComboBox.ItemIndex = 1;
+  ModesComboBoxChange();
+  FullscreenCheckBoxClick();
+}
+
+void TStartupForm::ModesComboBoxChange() {
+  const int index = ModesComboBox.ItemIndex;
+  if (index < 0 || index >= static_cast<int>(std::size(kModes))) return;
+  ModeWidth = kModes[index].width;
+  ModeHeight = kModes[index].height;
+  ModeBits = kModes[index].bits;
+}
+
+void TStartupForm::FullscreenCheckBoxClick() {
+  Fullscreen = FullscreenCheckBox.Checked();
+}
+
+int TStartupForm::ShowModal() {
+  modalResult_ = ShowImGuiModal(Caption, kClientWidth, kClientHeight, [this] { return DrawContents(); });
+  return modalResult_;
+}
+
+int TStartupForm::DrawContents() {
+  int result = mrNone;
+  // The group box "Video Modes" with its drop-down list.
+  ImGui::SetCursorPos(ImVec2(8, 8));
+  ImGui::BeginChild("ModesGroupBox", ImVec2(169, 89), true);
+  ImGui::TextUnformatted("Video Modes");
+  ImGui::SetCursorPos(ImVec2(8, 32));
+  ImGui::SetNextItemWidth(153);
+  const int before = ModesComboBox.ItemIndex;
+  const char* preview = before >= 0 ? ModesComboBox.Items[before].c_str() : "";
+  if (ImGui::BeginCombo("##ModesComboBox", preview)) {
+    for (int i = 0; i < static_cast<int>(ModesComboBox.Items.size()); ++i) {
+      if (ImGui::Selectable(ModesComboBox.Items[i].c_str(), i == before)) ModesComboBox.ItemIndex = i;
+    }
+    ImGui::EndCombo();
+  }
+  if (ModesComboBox.ItemIndex != before && ModesComboBox.OnChange) ModesComboBox.OnChange();
+  ImGui::EndChild();
+
+  ImGui::SetCursorPos(ImVec2(8, 104));
+  bool checked = FullscreenCheckBox.Checked();
+  if (!FullscreenCheckBox.Enabled) ImGui::BeginDisabled();
+  if (ImGui::Checkbox("Fullscreen", &checked)) FullscreenCheckBox.SetChecked(checked);
+  if (!FullscreenCheckBox.Enabled) ImGui::EndDisabled();
+
+  ImGui::SetCursorPos(ImVec2(8, 128));
+  if (ImGui::Button("OK", ImVec2(81, 33))) result = mrOk;
+  ImGui::SetCursorPos(ImVec2(96, 128));
+  if (ImGui::Button("Close", ImVec2(81, 33))) result = mrClose;
+  // OK is the default button; no button answers Escape.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))
+    result = mrOk;
+  return result;
+}
+
+}  // namespace halvane

@@ -1,0 +1,80 @@
+#include "render/ImGuiDialog.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <GL/gl.h>
+
+namespace halvane {
+
+int ShowImGuiModal(const std::string& caption, int clientWidth, int clientHeight,
+                   const std::function<int()>& drawContents) {
+  SDL_GL_ResetAttributes();
+  SDL_Window* window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        clientWidth, clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (window == nullptr) return mrCancel;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) {
+    SDL_DestroyWindow(window);
+    return mrCancel;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(1);
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+
+  IMGUI_CHECKVERSION();
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the dialog keeps no settings file
+  ImGui::StyleColorsClassic();
+  ImGui_ImplSDL2_InitForOpenGL(window, context);
+  ImGui_ImplOpenGL2_Init();
+
+  int result = mrNone;
+  const Uint32 windowId = SDL_GetWindowID(window);
+  while (result == mrNone) {
+    SDL_Event event;
+    // Wait briefly so that an idle dialog does not spin the processor.
+    if (SDL_WaitEventTimeout(&event, 50) != 0) {
+      do {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+             event.window.windowID == windowId))
+          result = mrCancel;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+    if (result != mrNone) break;
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    result = drawContents();
+    ImGui::End();
+    ImGui::Render();
+    glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
+    glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+  }
+
+  ImGui_ImplOpenGL2_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(imgui);
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  // What the dialog's window left in the queue is not for the main window.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  return result;
+}
+
+}  // namespace halvane
