@@ -1,0 +1,442 @@
+// The image decoders without GL: generated files for each accept and refuse
+// rule, and the real-world image fixtures.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/GLTestContext.h"
+#include "tests/ui/ImageFiles.h"
+#include "ui/ImageDecoders.h"
+
+namespace halvane::test {
+namespace {
+
+// Six pixels with distinct channels, in file order B, G, R.
+const TBytes kBGR = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+
+struct TFileCase {
+  const char* name;
+  std::function<void(TBytes&)> mutate;
+  bool accepted;
+};
+
+TEST(DecodeTGA, SwapsToRGBAndKeepsFileRowOrder) {
+  const std::string dir = TempDir();
+  TTextureImage image;
+  ASSERT_TRUE(DecodeTGA(WriteFile(dir, "a.tga", MakeTGA(3, 2, 24, kBGR)), image));
+  EXPECT_EQ(image.Width, 3u);
+  EXPECT_EQ(image.Height, 2u);
+  EXPECT_EQ(image.BitsPerPixel, 24);
+  EXPECT_EQ(image.Data, (TBytes{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13, 18, 17, 16}));
+
+  const TBytes bgra = {1, 2, 3, 40, 5, 6, 7, 80};
+  ASSERT_TRUE(DecodeTGA(WriteFile(dir, "b.tga", MakeTGA(2, 1, 32, bgra)), image));
+  EXPECT_EQ(image.BitsPerPixel, 32);
+  EXPECT_EQ(image.Data, (TBytes{3, 2, 1, 40, 7, 6, 5, 80}));
+}
+
+TEST(DecodeTGA, HeaderRules) {
+  const std::vector<TFileCase> cases = {
+      {"valid", [](TBytes&) {}, true},
+      {"footer after the pixels", [](TBytes& b) { b.insert(b.end(), 26, 0); }, true},
+      {"run-length encoded", [](TBytes& b) { b[2] = 10; }, false},
+      {"colour-mapped", [](TBytes& b) { b[1] = 1, b[2] = 1; }, false},
+      {"colour map specification", [](TBytes& b) { b[5] = 16; }, false},
+      {"ID field", [](TBytes& b) { b[0] = 6; }, false},
+      {"X origin", [](TBytes& b) { b[8] = 1; }, false},
+      {"Y origin", [](TBytes& b) { b[11] = 1; }, false},
+      {"16 bits", [](TBytes& b) { b[16] = 16; }, false},
+      {"8 bits", [](TBytes& b) { b[16] = 8; }, false},
+      {"width 0", [](TBytes& b) { PutU16(b, 12, 0); }, false},
+      {"height 0", [](TBytes& b) { PutU16(b, 14, 0); }, false},
+      {"one pixel byte short", [](TBytes& b) { b.pop_back(); }, false},
+      {"header cut at 15 bytes", [](TBytes& b) { b.resize(15); }, false},
+      {"65535 x 65535 in 1 KB",
+       [](TBytes& b) {
+         PutU16(b, 12, 65535);
+         PutU16(b, 14, 65535);
+         b.resize(1024);
+       },
+       false},
+      {"empty file", [](TBytes& b) { b.clear(); }, false},
+  };
+  const std::string dir = TempDir();
+  for (const TFileCase& c : cases) {
+    TBytes bytes = MakeTGA(3, 2, 24, kBGR);
+    c.mutate(bytes);
+    TTextureImage image;
+    EXPECT_EQ(DecodeTGA(WriteFile(dir, "case.tga", bytes), image), c.accepted) << c.name;
+    if (!c.accepted) {
+      EXPECT_TRUE(image.Data.empty()) << c.name;
+    }
+  }
+}
+
+TEST(DecodeTGA, RefusedHeaderStillSetsTheSize) {
+  TBytes bytes = MakeTGA(7, 5, 16, TBytes(70));
+  TTextureImage image;
+  EXPECT_FALSE(DecodeTGA(WriteFile(TempDir(), "d16.tga", bytes), image));
+  EXPECT_EQ(image.Width, 7u);
+  EXPECT_EQ(image.Height, 5u);
+  EXPECT_EQ(image.BitsPerPixel, 0);
+}
+
+TEST(DecodeTGA, ReadOnlyOrMissingFileIsRefused) {
+  const std::string path = WriteFile(TempDir(), "ro.tga", MakeTGA(3, 2, 24, kBGR));
+  TTextureImage image;
+  EXPECT_FALSE(DecodeTGA(path + ".missing", image));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(DecodeTGA(path, image));
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  EXPECT_TRUE(DecodeTGA(path, image));
+}
+
+TEST(DecodeTGA, NameResolvedWithBackslashesAndAnyCase) {
+  const std::string dir = TempDir();
+  std::filesystem::create_directories(dir + "/Data/UI");
+  WriteFile(dir + "/Data/UI", "font.TGA", MakeTGA(3, 2, 24, kBGR));
+  TTextureImage image;
+  EXPECT_TRUE(DecodeTGA(dir + "\\data\\ui\\FONT.tga", image));
+}
+
+// Width 3: each row is 9 bytes of pixels and 3 of padding.
+TEST(DecodeBMP, KeepsRowPaddingAndSwapsEveryRow) {
+  const TBytes rgb = {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 52, 60, 61, 62};
+  TTextureImage image;
+  ASSERT_TRUE(DecodeBMP(WriteFile(TempDir(), "a.bmp", MakeBMP(3, 2, rgb)), image));
+  EXPECT_EQ(image.Width, 3u);
+  EXPECT_EQ(image.Height, 2u);
+  EXPECT_EQ(image.BitsPerPixel, 0);
+  EXPECT_EQ(image.Data, (TBytes{10, 11, 12, 20, 21, 22, 30, 31, 32, 0, 0, 0,
+                                40, 41, 42, 50, 51, 52, 60, 61, 62, 0, 0, 0}));
+}
+
+TEST(DecodeBMP, PixelsFollowTheHeaderOffsetAndTopDownRowsAreTurned) {
+  const TBytes rgb = {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
+  const std::string dir = TempDir();
+  TTextureImage plain, table, topDown;
+  ASSERT_TRUE(DecodeBMP(WriteFile(dir, "plain.bmp", MakeBMP(2, 2, rgb)), plain));
+  ASSERT_TRUE(DecodeBMP(WriteFile(dir, "table.bmp", MakeBMP(2, 2, rgb, 1024)), table));
+  ASSERT_TRUE(DecodeBMP(WriteFile(dir, "topdown.bmp", MakeBMP(2, -2, rgb)), topDown));
+  EXPECT_EQ(table.Data, plain.Data);
+  EXPECT_EQ(topDown.Data, plain.Data);
+  EXPECT_EQ(topDown.Height, 2u);
+}
+
+TEST(DecodeBMP, Rules) {
+  const std::vector<TFileCase> cases = {
+      {"valid", [](TBytes&) {}, true},
+      {"8 bits", [](TBytes& b) { PutU16(b, 28, 8); }, false},
+      {"32 bits", [](TBytes& b) { PutU16(b, 28, 32); }, false},
+      {"run-length encoded", [](TBytes& b) { PutU32(b, 30, 4); }, false},
+      {"OS/2 header of 12 bytes", [](TBytes& b) { PutU32(b, 14, 12); }, false},
+      {"negative width", [](TBytes& b) { PutU32(b, 18, static_cast<uint32_t>(-3)); }, false},
+      {"height 0", [](TBytes& b) { PutU32(b, 22, 0); }, false},
+      {"lowest height", [](TBytes& b) { PutU32(b, 22, 0x80000000u); }, false},
+      {"pixel block one byte short", [](TBytes& b) { b.pop_back(); }, false},
+      {"pixel offset past the file", [](TBytes& b) { PutU32(b, 10, 100000); }, false},
+      {"pixel offset inside the header", [](TBytes& b) { PutU32(b, 10, 20); }, false},
+      {"65535 x 65535 in 1 KB",
+       [](TBytes& b) {
+         PutU32(b, 18, 65535);
+         PutU32(b, 22, 65535);
+         b.resize(1024);
+       },
+       false},
+      {"header cut at 40 bytes", [](TBytes& b) { b.resize(40); }, false},
+      {"signature and sizes not checked",
+       [](TBytes& b) {
+         b[0] = 'X';
+         PutU32(b, 2, 0);
+         PutU32(b, 34, 0);
+       },
+       true},
+  };
+  const std::string dir = TempDir();
+  for (const TFileCase& c : cases) {
+    TBytes bytes = MakeBMP(3, 2, TBytes(18, 7));
+    c.mutate(bytes);
+    TTextureImage image;
+    EXPECT_EQ(DecodeBMP(WriteFile(dir, "case.bmp", bytes), image), c.accepted) << c.name;
+  }
+}
+
+TEST(DecodeBMP, ReadOnlyFileLoads) {
+  const std::string path = WriteFile(TempDir(), "ro.bmp", MakeBMP(1, 1, {1, 2, 3}));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  TTextureImage image;
+  EXPECT_TRUE(DecodeBMP(path, image));
+}
+
+TEST(DecodeJPG, OpaqueRowsWithTheBottomOfThePictureFirst) {
+  // 16 x 16: top half red, bottom half blue.
+  TBytes rgb(16 * 16 * 3);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = &rgb[(y * 16 + x) * 3];
+      p[0] = y < 8 ? 255 : 0;
+      p[2] = y < 8 ? 0 : 255;
+    }
+  const std::string path = WriteJPEG(TempDir(), "a.jpg", 16, 16, rgb);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  TTextureImage image;
+  ASSERT_TRUE(DecodeJPG(path, image));
+  EXPECT_EQ(image.Width, 16u);
+  EXPECT_EQ(image.Height, 16u);
+  EXPECT_EQ(image.BitsPerPixel, 0);
+  ASSERT_EQ(image.Data.size(), 16u * 16 * 4);
+  for (size_t i = 3; i < image.Data.size(); i += 4) ASSERT_EQ(image.Data[i], 255) << i;
+  const uint8_t* bottom = &image.Data[(2 * 16 + 5) * 4];
+  const uint8_t* top = &image.Data[(13 * 16 + 5) * 4];
+  EXPECT_LT(bottom[0], 30);
+  EXPECT_GT(bottom[2], 225);
+  EXPECT_GT(top[0], 225);
+  EXPECT_LT(top[2], 30);
+}
+
+TEST(DecodeJPG, BrokenFilesAreRefused) {
+  const std::string dir = TempDir();
+  TBytes rgb(32 * 32 * 3, 128);
+  const std::string good = WriteJPEG(dir, "good.jpg", 32, 32, rgb);
+  TBytes bytes;
+  {
+    std::FILE* f = std::fopen(good.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  TBytes half(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  TBytes header(bytes.begin(), bytes.begin() + 20);
+  // A frame header claiming 65500 x 65500 in front of almost nothing.
+  TBytes forged = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xDC, 0xFF, 0xDC, 1, 1, 0x11, 0};
+  forged.resize(1024, 0);
+  const std::vector<std::pair<const char*, TBytes>> cases = {{"empty", {}},
+                                                             {"not a JPEG", TBytes(100, 'x')},
+                                                             {"cut in half", half},
+                                                             {"only the start", header},
+                                                             {"forged size", forged}};
+  TTextureImage image;
+  for (const auto& [name, data] : cases)
+    EXPECT_FALSE(DecodeJPG(WriteFile(dir, "bad.jpg", data), image)) << name;
+  EXPECT_FALSE(DecodeJPG(dir + "/missing.jpg", image));
+}
+
+TEST(DecodeWAL, PaletteEntriesInIndexOrderTopRowFirst) {
+  const std::string dir = TempDir();
+  TBytes palette(768);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
+  const std::string pal = WriteFile(dir, "palette.pal", palette);
+  TTextureImage image;
+  ASSERT_TRUE(DecodeWAL(WriteFile(dir, "a.wal", MakeWAL(2, 2, {0, 1, 255, 2})), pal, image));
+  EXPECT_EQ(image.Width, 2u);
+  EXPECT_EQ(image.Height, 2u);
+  EXPECT_EQ(image.BitsPerPixel, 0);
+  const TBytes expected = {0, 7, 14, 21, 28, 35, palette[765], palette[766], palette[767], 42, 49, 56};
+  EXPECT_EQ(image.Data, expected);
+}
+
+TEST(DecodeWAL, ShortOrMissingFilesFailCleanly) {
+  const std::string dir = TempDir();
+  const std::string pal = WriteFile(dir, "palette.pal", TBytes(768, 1));
+  const std::string shortPal = WriteFile(dir, "short.pal", TBytes(767, 1));
+  const std::string wal = WriteFile(dir, "a.wal", MakeWAL(4, 4, TBytes(16, 3)));
+  TBytes shortIndices = MakeWAL(4, 4, TBytes(15, 3));
+  TBytes huge = MakeWAL(65535, 65535, {});
+  huge.resize(1024);
+  const struct {
+    const char* name;
+    std::string wal;
+    std::string palette;
+  } cases[] = {
+      {"short palette", wal, shortPal},
+      {"missing palette", wal, dir + "/none.pal"},
+      {"missing WAL", dir + "/none.wal", pal},
+      {"header cut at 99 bytes", WriteFile(dir, "h.wal", TBytes(99, 0)), pal},
+      {"index block one byte short", WriteFile(dir, "s.wal", shortIndices), pal},
+      {"65535 x 65535 in 1 KB", WriteFile(dir, "huge.wal", huge), pal},
+  };
+  for (const auto& c : cases) {
+    TTextureImage image;
+    EXPECT_FALSE(DecodeWAL(c.wal, c.palette, image)) << c.name;
+    EXPECT_TRUE(image.Data.empty()) << c.name;
+  }
+  TTextureImage image;
+  EXPECT_TRUE(DecodeWAL(wal, pal, image));
+  ASSERT_EQ(chmod(pal.c_str(), 0444), 0);
+  EXPECT_FALSE(DecodeWAL(wal, pal, image)) << "read-only palette";
+}
+
+// ---------------------------------------------------------------------------
+// Real-world files
+
+std::string Fixture(const std::string& name) {
+  return FixturesDir() + "/images/" + name;
+}
+
+// The fixtures are read-only; the loaders that ask for write access get a
+// writable copy in a scratch folder.
+std::string WritableCopy(const std::string& path) {
+  static const std::string dir = TempDir();
+  const std::string copy = dir + "/" + std::filesystem::path(path).filename().string();
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  chmod(copy.c_str(), 0644);
+  return copy;
+}
+
+bool Decode(const std::string& path, TTextureImage& image) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  if (ext == ".tga") return DecodeTGA(WritableCopy(path), image);
+  if (ext == ".bmp") return DecodeBMP(path, image);
+  if (ext == ".jpg") return DecodeJPG(path, image);
+  if (ext == ".wal") return DecodeWAL(WritableCopy(path), WritableCopy(Fixture("wal/palette.pal")), image);
+  return false;
+}
+
+// Every image fixture: the files listed here load with this size, every
+// other one is refused. TGA files with an ID field are refused by rule.
+TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
+  HALVANE_REQUIRE_FIXTURES();
+  const std::map<std::string, std::pair<uint32_t, uint32_t>> accepted = {
+      {"tga/pillow/200x32_rgb_bl_raw.tga", {200, 32}},
+      {"tga/pillow/200x32_rgba_bl_raw.tga", {200, 32}},
+      {"bmp/bmpsuite/g_rgb24.bmp", {127, 64}},
+      {"bmp/bmpsuite/g_rgb24pal.bmp", {127, 64}},
+      {"bmp/bmpsuite/q_rgb24largepal.bmp", {127, 64}},
+      {"bmp/bmpsuite/q_rgb24prof.bmp", {127, 64}},
+      {"bmp/image-rs/Info_R8_G8_B8.bmp", {6, 6}},
+      {"bmp/image-rs/Info_R8_G8_B8_Top_Down.bmp", {6, 6}},
+      {"bmp/pillow/hopper.bmp", {128, 128}},
+      {"jpeg/pillow/app13-multiple.jpg", {256, 160}},
+      {"jpeg/pillow/flower.jpg", {480, 360}},
+      {"jpeg/pillow/hopper.jpg", {128, 128}},
+      {"jpeg/pillow/hopper_16bit_qtables.jpg", {128, 128}},
+      {"jpeg/pillow/hopper_gray.jpg", {128, 128}},
+      {"jpeg/pillow/hopper_orientation_6.jpg", {128, 128}},
+      {"jpeg/pillow/iptc.jpg", {640, 480}},
+      {"jpeg/pillow/jfif_unit_cm.jpg", {1, 1}},
+      {"jpeg/pillow/orientation_rectangle.jpg", {2, 1}},
+      {"jpeg/pillow/pil_sample_cmyk.jpg", {100, 100}},
+      {"jpeg/pillow/pil_sample_rgb.jpg", {100, 100}},
+      {"wal/pillow/hopper.wal", {128, 128}},
+      {"wal/trenchbroom/b_pv_v1a1.wal", {128, 256}},
+      {"wal/trenchbroom/b_rc_v16w.wal", {128, 128}},
+      {"wal/trenchbroom/b_rc_v28.wal", {128, 64}},
+      {"wal/trenchbroom/b_rc_v4.wal", {128, 128}},
+      {"wal/trenchbroom/lavatest.wal", {64, 64}},
+      {"wal/trenchbroom/watertest.wal", {64, 64}},
+  };
+  size_t refused = 0;
+  size_t loadedCount = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Fixture(""))) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".tga" && ext != ".bmp" && ext != ".jpg" && ext != ".wal") continue;
+    const std::string name = std::filesystem::relative(entry.path(), Fixture("")).string();
+    TTextureImage image;
+    const bool loaded = Decode(entry.path().string(), image);
+    const auto it = accepted.find(name);
+    if (it == accepted.end()) {
+      EXPECT_FALSE(loaded) << name;
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(loaded) << name;
+    ++loadedCount;
+    EXPECT_EQ(image.Width, it->second.first) << name;
+    EXPECT_EQ(image.Height, it->second.second) << name;
+    const uint64_t bytesPerPixel = ext == ".jpg" ? 4 : ext == ".tga" ? image.BitsPerPixel / 8 : 3;
+    const uint64_t rowBytes = ext == ".bmp" ? (image.Width * 3 + 3) & ~3u : image.Width * bytesPerPixel;
+    EXPECT_EQ(image.Data.size(), rowBytes * image.Height) << name;
+  }
+  EXPECT_EQ(loadedCount, accepted.size());
+  EXPECT_GT(refused, 80u);
+}
+
+// The TGA pixels against the PNG twins, bottom row first. (The top-left
+// twins give their Y origin in the header and are refused.)
+TEST(ImageFixtures, TgaPixelsMatchTheirPngTwins) {
+  HALVANE_REQUIRE_FIXTURES();
+  const struct {
+    const char* tga;
+    const char* png;
+  } cases[] = {
+      {"200x32_rgb_bl_raw.tga", "200x32_rgb.png"},
+      {"200x32_rgba_bl_raw.tga", "200x32_rgba.png"},
+  };
+  for (const auto& c : cases) {
+    TBytes png;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPNG(Fixture(std::string("tga/pillow/") + c.png), png, w, h)) << c.png;
+    TTextureImage image;
+    ASSERT_TRUE(DecodeTGA(WritableCopy(Fixture(std::string("tga/pillow/") + c.tga)), image)) << c.tga;
+    ASSERT_EQ(image.Width, w);
+    ASSERT_EQ(image.Height, h);
+    const unsigned bpp = static_cast<unsigned>(image.BitsPerPixel / 8);
+    int mismatches = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint32_t pngRow = h - 1 - y;
+        const uint8_t* a = &image.Data[(y * w + x) * bpp];
+        const uint8_t* b = &png[(pngRow * w + x) * 4];
+        for (unsigned k = 0; k < bpp; ++k) mismatches += a[k] != b[k];
+      }
+    EXPECT_EQ(mismatches, 0) << c.tga;
+  }
+}
+
+double MeanDifference(const TTextureImage& a, unsigned strideA, const TTextureImage& b, unsigned strideB,
+                      bool flipB) {
+  double total = 0;
+  for (uint32_t y = 0; y < a.Height; ++y)
+    for (uint32_t x = 0; x < a.Width; ++x) {
+      const uint32_t yb = flipB ? b.Height - 1 - y : y;
+      const uint8_t* p = &a.Data[y * strideA + x * (strideA / a.Width)];
+      const uint8_t* q = &b.Data[yb * strideB + x * (strideB / b.Width)];
+      for (int k = 0; k < 3; ++k) total += std::abs(p[k] - q[k]);
+    }
+  return total / (a.Width * a.Height * 3.0);
+}
+
+// The same picture in several files must decode to the same pixels: this
+// checks the pixel offsets, the row padding and the row order of each loader.
+TEST(ImageFixtures, SamePictureInDifferentFilesGivesTheSamePixels) {
+  HALVANE_REQUIRE_FIXTURES();
+  TTextureImage reference;
+  ASSERT_TRUE(DecodeBMP(Fixture("bmp/bmpsuite/g_rgb24.bmp"), reference));
+  for (const char* name : {"g_rgb24pal.bmp", "q_rgb24largepal.bmp", "q_rgb24prof.bmp"}) {
+    TTextureImage image;
+    ASSERT_TRUE(DecodeBMP(Fixture(std::string("bmp/bmpsuite/") + name), image));
+    EXPECT_EQ(image.Data, reference.Data) << name;
+  }
+  TTextureImage bottomUp, topDown;
+  ASSERT_TRUE(DecodeBMP(Fixture("bmp/image-rs/Info_R8_G8_B8.bmp"), bottomUp));
+  ASSERT_TRUE(DecodeBMP(Fixture("bmp/image-rs/Info_R8_G8_B8_Top_Down.bmp"), topDown));
+  EXPECT_EQ(MeanDifference(topDown, 20, bottomUp, 20, false), 0.0)
+      << "padding bytes differ and are not compared";
+
+  // Hopper as BMP (bottom row first), JPEG (bottom row first, lossy) and WAL
+  // (top row first, quantised to the palette).
+  TTextureImage bmp, jpg, gray, wal;
+  ASSERT_TRUE(DecodeBMP(Fixture("bmp/pillow/hopper.bmp"), bmp));
+  ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/hopper.jpg"), jpg));
+  ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/hopper_gray.jpg"), gray));
+  ASSERT_TRUE(DecodeWAL(WritableCopy(Fixture("wal/pillow/hopper.wal")),
+                        WritableCopy(Fixture("wal/palette.pal")), wal));
+  EXPECT_LT(MeanDifference(bmp, 128 * 3, jpg, 128 * 4, false), 6.0);
+  EXPECT_LT(MeanDifference(bmp, 128 * 3, wal, 128 * 3, true), 25.0);
+  EXPECT_GT(MeanDifference(bmp, 128 * 3, wal, 128 * 3, false), 40.0) << "WAL rows are top row first";
+  for (size_t i = 0; i < gray.Data.size(); i += 4) {
+    ASSERT_EQ(gray.Data[i], gray.Data[i + 1]);
+    ASSERT_EQ(gray.Data[i], gray.Data[i + 2]);
+  }
+
+  TTextureImage rgb, cmyk;
+  ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/pil_sample_rgb.jpg"), rgb));
+  ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/pil_sample_cmyk.jpg"), cmyk));
+  EXPECT_LT(MeanDifference(rgb, 100 * 4, cmyk, 100 * 4, false), 12.0);
+}
+
+}  // namespace
+}  // namespace halvane::test

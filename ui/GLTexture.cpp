@@ -1,0 +1,122 @@
+#include "ui/GLTexture.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "render/WindowSystem.h"
+
+namespace halvane {
+
+namespace {
+
+std::string UpperExtension(const std::string& fileName) {
+  const size_t separator = fileName.find_last_of("\\/");
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
+  std::string extension = fileName.substr(dot);
+  for (char& c : extension)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension;
+}
+
+}  // namespace
+
+TTexture::~TTexture() {
+  if (Image.ID != 0) {
+    const GLuint id = Image.ID;
+    glDeleteTextures(1, &id);
+  }
+}
+
+bool TTexture::LoadFromFile(const std::string& fileName) {
+  const std::string extension = UpperExtension(fileName);
+  if (extension == ".JPG") return LoadJPG(fileName);
+  if (extension == ".BMP") return LoadBMP(fileName);
+  if (extension == ".TGA") return LoadTGA(fileName);
+  if (extension == ".WAL") {
+    const size_t separator = fileName.find_last_of("\\/");
+    const std::string folder =
+        separator == std::string::npos ? std::string() : fileName.substr(0, separator + 1);
+    return LoadWAL(fileName, folder + "palette.pal");
+  }
+  return false;
+}
+
+bool TTexture::LoadTGA(const std::string& fileName) {
+  if (!DecodeTGA(fileName, Image)) return false;
+  const GLenum format = Image.BitsPerPixel == 32 ? GL_RGBA : GL_RGB;
+  return Upload(format, format, 1);
+}
+
+bool TTexture::LoadBMP(const std::string& fileName) {
+  // BMP rows keep their padding to 4 bytes, which is GL's own unpack layout.
+  return DecodeBMP(fileName, Image) && Upload(GL_RGB, GL_RGB, 4);
+}
+
+bool TTexture::LoadJPG(const std::string& fileName) {
+  if (!DecodeJPG(fileName, Image)) {
+    ShowMessageBox("Couldn't load JPG - \"" + fileName + "\"", "BMP Unit");
+    return false;
+  }
+  return Upload(GL_RGB, GL_RGBA, 1);
+}
+
+bool TTexture::LoadWAL(const std::string& fileName, const std::string& paletteFileName) {
+  return DecodeWAL(fileName, paletteFileName, Image) && Upload(GL_RGB, GL_RGB, 1);
+}
+
+bool TTexture::Upload(int internalFormat, int format, int rowAlignment) {
+  // A second load replaces the texture instead of leaking the first name.
+  if (Image.ID != 0) {
+    const GLuint old = Image.ID;
+    glDeleteTextures(1, &old);
+    Image.ID = 0;
+  }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  Image.ID = id;
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+  // Tightly packed rows of 3 bytes are not 4-byte aligned; with GL's default
+  // alignment the upload would skew the picture and read past Data.
+  GLint savedAlignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, rowAlignment);
+  const GLsizei width = static_cast<GLsizei>(Image.Width);
+  const GLsizei height = static_cast<GLsizei>(Image.Height);
+  if (Mipmaps) {
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, static_cast<GLenum>(format), GL_UNSIGNED_BYTE,
+                      Image.Data.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, static_cast<GLenum>(format),
+                 GL_UNSIGNED_BYTE, Image.Data.data());
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+  return true;
+}
+
+void TTexture::Bind() {
+  glBindTexture(GL_TEXTURE_2D, Image.ID);
+}
+
+void TTexture::Unbind() {
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TTexture::AlphaBlend() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void TTexture::AdditiveBlend() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+void TTexture::NoBlend() {
+  glDisable(GL_BLEND);
+}
+
+}  // namespace halvane
