@@ -94,6 +94,7 @@ bool TTexture::Upload(int internalFormat, int format, int rowAlignment) {
                  GL_UNSIGNED_BYTE, Image.Data.data());
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+  format_ = static_cast<uint32_t>(format);
   return true;
 }
 

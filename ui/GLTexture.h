@@ -29,6 +29,8 @@ class TTexture {
   bool LoadWAL(const std::string& fileName, const std::string& paletteFileName);
 
   uint32_t GetID() const { return Image.ID; }
+  // The pixel format of the last upload (GL_RGB or GL_RGBA), 0 before one.
+  uint32_t GetFormat() const { return format_; }
 
   virtual void Bind();    // binds ID (0 for a texture that never loaded)
   virtual void Unbind();  // binds texture 0
@@ -45,6 +47,8 @@ class TTexture {
  private:
   // Creates the GL texture from Image.Data and leaves it bound.
   bool Upload(int internalFormat, int format, int rowAlignment);
+
+  uint32_t format_ = 0;
 };
 
 }  // namespace halvane

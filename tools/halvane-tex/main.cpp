@@ -1,0 +1,40 @@
+// halvane-tex FILE...: loads each image the way the engine loads a texture
+// and prints "FILE: WxH FORMAT" (the upload format, RGB or RGBA) or
+// "FILE: failed", so that a user can see which of a model's textures load.
+// Exit status 1 when any file failed.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "render/OffscreenGL.h"
+#include "render/WindowSystem.h"
+#include "ui/GLTexture.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: halvane-tex FILE...\n");
+    return 2;
+  }
+  // The JPEG loader's message box goes to standard error.
+  halvane::SetBatchMode(true);
+  std::string error;
+  const auto context = halvane::TOffscreenGL::Create(64, 64, &error);
+  if (!context) {
+    std::fprintf(stderr, "halvane-tex: no GL context: %s\n", error.c_str());
+    return 1;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    halvane::TTexture texture;
+    if (texture.LoadFromFile(argv[i])) {
+      std::printf("%s: %ux%u %s\n", argv[i], texture.Image.Width, texture.Image.Height,
+                  texture.GetFormat() == GL_RGBA ? "RGBA" : "RGB");
+    } else {
+      std::printf("%s: failed\n", argv[i]);
+      status = 1;
+    }
+    std::fflush(stdout);
+  }
+  return status;
+}
