@@ -24,6 +24,14 @@ bool TApplication::Initialize(std::string* error) {
     if (error) *error = std::string("Could not open the display: ") + SDL_GetError();
     return false;
   }
+  // SDL falls back to a driver without a screen when no display answers; a
+  // program only runs there when someone asked for that driver by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    if (error) *error = "Could not open the display: no X11 or Wayland display answered (is DISPLAY set?)";
+    return false;
+  }
   // SDL restores the desktop mode on quit; make every normal exit go there.
   std::atexit(SDL_Quit);
   initialized_ = true;

@@ -1,0 +1,128 @@
+"""End-to-end tests of HalvaneTest in a real X session with real input."""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import XSession, remove_dir, scratch_dir, send_close_request  # noqa: E402
+
+PROGRAM = os.environ.get("HALVANE_BIN", "HalvaneTest")
+SOURCE = os.environ.get("HALVANE_SOURCE", os.getcwd())
+BENCH_LINE = re.compile(r"^frames (\d+) seconds [\d.]+ fps [\d.]+ median_ms [\d.]+ p99_ms [\d.]+$", re.M)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        header = f.read(24)
+    assert header[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    return struct.unpack(">II", header[16:24])
+
+
+class Program:
+    """HalvaneTest started in an X session from the repository root."""
+
+    def __init__(self, session, *args):
+        self.session = session
+        self.process = subprocess.Popen([PROGRAM, *args], cwd=SOURCE, env=session.env(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def finish(self, timeout=30):
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise AssertionError(f"HalvaneTest did not exit; stderr: {err}")
+        return self.process.returncode, out, err
+
+    def frames(self, out):
+        match = BENCH_LINE.search(out)
+        assert match, f"no --bench line in {out!r}"
+        return int(match.group(1))
+
+
+class BatchRunTest(unittest.TestCase):
+    def test_windowed_batch_run_writes_the_last_frame_and_the_bench_line(self):
+        folder = scratch_dir()
+        try:
+            shot = os.path.join(folder, "out.png")
+            with XSession() as x:
+                p = Program(x, "--mode", "640x480", "--windowed", "--frames", "120", "--screenshot", shot, "--bench")
+                code, out, err = p.finish()
+            self.assertEqual(code, 0, err)
+            self.assertEqual(p.frames(out), 120)
+            self.assertEqual(png_size(shot), (640, 480))
+        finally:
+            remove_dir(folder)
+
+    def test_full_screen_run_on_a_16_bit_display_takes_the_listed_mode(self):
+        with XSession("640x480x16") as x:
+            p = Program(x, "--mode", "640x480", "--frames", "30", "--bench")
+            code, out, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(p.frames(out), 30)
+
+    def test_bad_command_line_is_refused(self):
+        result = subprocess.run([PROGRAM, "--mode", "123x45"], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("unknown mode", result.stderr)
+
+    def test_no_display_is_a_clear_error(self):
+        env = dict(os.environ, DISPLAY=":1999")
+        env.pop("SDL_VIDEODRIVER", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([PROGRAM, "--mode", "640x480", "--frames", "5"], cwd=SOURCE, env=env,
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Could not open the display", result.stderr)
+
+
+class StartupDialogTest(unittest.TestCase):
+    def test_enter_confirms_and_escape_quits_after_frames(self):
+        with XSession() as x:
+            p = Program(x, "--bench")
+            x.wait_for_window("Halvane startup")
+            time.sleep(0.5)
+            x.key("Return")
+            time.sleep(2.0)
+            x.key("Escape")
+            code, out, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertGreater(p.frames(out), 0)
+
+    def test_close_button_ends_without_a_frame_and_leaves_the_display_mode(self):
+        with XSession() as x:
+            before = subprocess.run(["xdotool", "getdisplaygeometry"], env=x.env(), capture_output=True,
+                                    text=True).stdout
+            p = Program(x, "--bench")
+            x.wait_for_window("Halvane startup")
+            time.sleep(0.5)
+            # The dialog is centred; Close sits at (96, 128) in its 187 x 168 client area.
+            x.click((1024 - 187) // 2 + 96 + 40, (768 - 168) // 2 + 128 + 16)
+            code, out, err = p.finish()
+            after = subprocess.run(["xdotool", "getdisplaygeometry"], env=x.env(), capture_output=True,
+                                   text=True).stdout
+        self.assertEqual(code, 0, err)
+        self.assertEqual(p.frames(out), 0)
+        self.assertEqual(before, after)
+
+    def test_closing_the_dialog_window_starts_like_ok(self):
+        with XSession() as x:
+            p = Program(x, "--bench")
+            window = x.wait_for_window("Halvane startup")
+            time.sleep(0.5)
+            send_close_request(x.display, window)
+            time.sleep(2.0)
+            x.key("Escape")
+            code, out, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertGreater(p.frames(out), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

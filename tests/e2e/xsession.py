@@ -1,0 +1,148 @@
+"""A private X server (Xvfb) for end-to-end tests, with real input through
+xdotool and screenshots through ImageMagick's import."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    def __init__(self, screen="1024x768x24"):
+        self.screen = screen
+        self.server = None
+        self.display = None
+
+    def __enter__(self):
+        for number in range(90, 190):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            server = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline and server.poll() is None:
+                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    self.server, self.display = server, f":{number}"
+                    self.wait_for_server()
+                    return self
+                time.sleep(0.05)
+            server.kill()
+            server.wait()
+        raise RuntimeError("could not start Xvfb")
+
+    def wait_for_server(self):
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            if subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("Xvfb did not answer")
+
+    def __exit__(self, *exc):
+        if self.server:
+            self.server.terminate()
+            self.server.wait(timeout=10)
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.pop("SDL_VIDEODRIVER", None)
+        env["DISPLAY"] = self.display
+        env.update(extra)
+        return env
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "40", *keys)
+
+    def hold(self, key, seconds):
+        self.xdotool("keydown", key)
+        time.sleep(seconds)
+        self.xdotool("keyup", key)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def move_mouse_relative(self, dx, dy):
+        self.xdotool("mousemove_relative", "--", str(dx), str(dy))
+
+    def click(self, x, y):
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool("click", "1")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def window_names(self):
+        result = subprocess.run(["xdotool", "search", "--name", "."], env=self.env(),
+                                capture_output=True, text=True)
+        names = []
+        for window in result.stdout.split():
+            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
+                                  capture_output=True, text=True).stdout.strip()
+            names.append(name)
+        return names
+
+    def wait_for_window(self, name, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
+                                    capture_output=True, text=True)
+            if result.stdout.strip():
+                return result.stdout.split()[0]
+            time.sleep(0.1)
+        raise AssertionError(f"no window named {name!r} appeared")
+
+
+def scratch_dir():
+    path = tempfile.mkdtemp(prefix="halvane-e2e-")
+    return path
+
+
+def remove_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def send_close_request(display, window_id):
+    """Asks a window to close as a window manager's close box does: a
+    WM_DELETE_WINDOW client message."""
+    import ctypes
+
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        event = Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = int(window_id)
+        event.client.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(dpy, int(window_id), 0, 0, ctypes.byref(event))
+        xlib.XFlush(dpy)
+    finally:
+        xlib.XCloseDisplay(dpy)
