@@ -50,13 +50,26 @@ bool CursorHidden() {
   return cursorCount < 0;
 }
 
+// While the pointer is over one of our windows its position comes from the
+// motion events SDL has seen, which costs no round trip to the display server;
+// a warp's own motion event arrives with the messages of the next frame.
 TPoint GetCursorPos() {
   TPoint p;
-  SDL_GetGlobalMouseState(&p.x, &p.y);
+  if (SDL_Window* focus = SDL_GetMouseFocus()) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&p.x, &p.y);
+    SDL_GetWindowPosition(focus, &wx, &wy);
+    p.x += wx;
+    p.y += wy;
+  } else {
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+  }
   return p;
 }
 
 void SetCursorPos(int x, int y) {
+  const TPoint now = GetCursorPos();
+  if (now.x == x && now.y == y) return;  // a warp waits for the server; spare it
   SDL_WarpMouseGlobal(x, y);
 }
 
