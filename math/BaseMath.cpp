@@ -64,11 +64,16 @@ void ScaleVector(const TVector& V, float S, TVector& R) {
   R.z = V.z * S;
 }
 
-void Normalize(const TVector& V, TVector& R) {
-  const long double x = V.x, y = V.y, z = V.z;
-  const double length = static_cast<double>(std::sqrt(x * x + y * y + z * z));
+double CheckedLength(float x, float y, float z) {
+  const long double ex = x, ey = y, ez = z;
+  const double length = static_cast<double>(std::sqrt(ex * ex + ey * ey + ez * ez));
   // A NaN length is no more usable than a zero one.
   if (length == 0.0 || std::isnan(length)) throw std::runtime_error("Zero length vector");
+  return length;
+}
+
+void Normalize(const TVector& V, TVector& R) {
+  const double length = CheckedLength(V.x, V.y, V.z);
   R.x = static_cast<float>(V.x / length);
   R.y = static_cast<float>(V.y / length);
   R.z = static_cast<float>(V.z / length);

@@ -29,6 +29,9 @@ void ScaleVector(const TVector& V, float S, TVector& R);
 // Raises std::runtime_error("Zero length vector") when the length of V is 0
 // or NaN, leaving R as it was. An infinite length does not raise.
 void Normalize(const TVector& V, TVector& R);
+// The length of (x, y, z), summed in extended precision and rounded to a
+// double, with the same check as Normalize; planes are normalised by it too.
+double CheckedLength(float x, float y, float z);
 float DistanceSquared(const TVector& P, const TVector& Q);
 
 // 0 when the sphere lies wholly on the outer side of one of the six planes
