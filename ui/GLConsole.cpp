@@ -1,0 +1,165 @@
+#include "ui/GLConsole.h"
+
+#include <GL/gl.h>
+
+namespace halvane {
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsQuote(char c) {
+  return c == '\'' || c == '"';
+}
+
+}  // namespace
+
+std::string WrapText(std::string_view text, std::string_view breakStr, std::string_view breakChars,
+                     int maxCol) {
+  // Positions are 1-based as in the rule; at(p) is the character at p.
+  const auto at = [&](size_t p) { return text[p - 1]; };
+  const auto isBreakChar = [&](char c) { return breakChars.find(c) != std::string_view::npos; };
+  const size_t n = text.size();
+  long column = 1;
+  size_t position = 1;
+  size_t lineStart = 1;
+  size_t breakPosition = 0;
+  char quote = 0;
+  bool existingBreak = false;
+  std::string result;
+  result.reserve(n + n / 8);
+  while (position <= n) {
+    const char c = at(position);
+    if (!breakStr.empty() && c == breakStr[0]) {
+      if (quote == 0) {
+        existingBreak = SameIgnoringCase(breakStr, text.substr(position - 1, breakStr.size()));
+        if (existingBreak) {
+          position += breakStr.size() - 1;
+          breakPosition = position;
+        }
+      }
+    } else if (isBreakChar(c)) {
+      if (quote == 0) breakPosition = position;
+    } else if (IsQuote(c)) {
+      if (c == quote)
+        quote = 0;
+      else if (quote == 0)
+        quote = c;
+    }
+    ++position;
+    ++column;
+    if (quote == 0 && (existingBreak || (column > maxCol && breakPosition > lineStart))) {
+      column = static_cast<long>(position) - static_cast<long>(breakPosition);
+      result.append(text.substr(lineStart - 1, breakPosition - lineStart + 1));
+      if (!IsQuote(c)) {
+        while (position <= n && (isBreakChar(at(position)) || at(position) == '\r' || at(position) == '\n'))
+          ++position;
+      }
+      if (!existingBreak && position < n) result.append(breakStr);
+      ++breakPosition;
+      lineStart = breakPosition;
+      existingBreak = false;
+    }
+  }
+  if (lineStart <= n) result.append(text.substr(lineStart - 1));
+  return result;
+}
+
+TConsole::TConsole(TGLFont& font) : Font(&font) {
+  MaxLineLength = CharWidth > 0 ? ScreenWidth / CharWidth - 1 : 0;
+  CursorTimer = std::make_unique<TTimer>(nullptr);
+  CursorTimer->SetEnabled(false);
+  CursorTimer->SetInterval(200);
+  CursorTimer->OnTimer = [this] { ToggleCursor(); };
+  Width = ScreenWidth;
+  Height = VisibleLines * CharHeight * 2 + 10;
+
+  const std::string dashes(76, '-');
+  Write(dashes);
+  Write("**Halvane console 2.0**");
+  Write("Halvane engine by the Halvane team");
+  Write(dashes);
+  Write("OpenGL init....OK");
+  Write("Console Init....OK");
+  Write("Font Init....OK");
+  Write("Camera Init....OK");
+  Write("Script Init....OK");
+}
+
+TConsole::~TConsole() = default;
+
+void TConsole::SetVisible(uint8_t shown) {
+  Font->SetFade(shown);
+  CursorTimer->SetEnabled(shown != 0);
+}
+
+void TConsole::Write(std::string_view text) {
+  // Joining the lines and reading them back changes only the lines from the
+  // first one that holds a CR or LF on, so only those are joined again. A
+  // zero byte ends the new text but is kept in an old line: it must not cut
+  // off the lines after it.
+  int first = 0;
+  while (first < Lines.Count() && Lines[first].find_first_of("\r\n") == std::string::npos) ++first;
+  if (first < Lines.Count()) {
+    std::string tail;
+    while (Lines.Count() > first) {
+      tail += Lines[first];
+      tail += "\r\n";
+      Lines.Delete(first);
+    }
+    Lines.AddLines(tail);
+  }
+  Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
+}
+
+void TConsole::KeyPress(uint8_t code) {
+  if (Lines.Empty()) return;  // no input line yet
+  std::string& last = Lines[Lines.Count() - 1];
+  switch (code) {
+    case 8:
+      if (last.size() > 1) last.pop_back();
+      break;
+    case 13: {
+      if (!last.empty()) last.erase(0, 1);
+      const std::string line = last;
+      if (OnLine) OnLine(line);
+      AddPrompt();
+      break;
+    }
+    default:
+      if (static_cast<int>(last.size()) + 1 <= MaxLineLength) last += static_cast<char>(code);
+      break;
+  }
+}
+
+void TConsole::Draw() {
+  if (!Visible()) return;
+  glLoadIdentity();
+  Background.AdditiveBlend();
+  Background.Bind();
+  DrawTexturedQuad(Width, Height);
+  glDisable(GL_DEPTH_TEST);
+  const int count = Lines.Count();
+  const int first = count > VisibleLines ? count - VisibleLines : 0;
+  for (int k = first, row = 0; k < count; ++k, ++row) {
+    if (k == count - 1 && CursorOn) {
+      drawLine_.assign(Lines[k]);
+      drawLine_ += '_';
+      Font->Print(0, row, static_cast<unsigned>(CharSet), drawLine_);
+    } else {
+      Font->Print(0, row, static_cast<unsigned>(CharSet), Lines[k]);
+    }
+  }
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace halvane

@@ -1,0 +1,140 @@
+#include "ui/GLText.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "render/WindowSystem.h"
+
+namespace halvane {
+
+namespace {
+
+// Glyph numbers reachable from a byte: c - 32 in set 0 and c + 96 in set 1,
+// so -32 to 351. The lists around the 256 glyphs are reserved and left empty
+// so that a code without a glyph calls an empty list of this font instead of
+// whatever list another object has under that name.
+constexpr GLsizei kListsBefore = 32;
+constexpr GLsizei kListsAfter = 96;
+constexpr GLsizei kGlyphs = 256;
+constexpr GLsizei kListBlock = kListsBefore + kGlyphs + kListsAfter;
+
+}  // namespace
+
+uint32_t TGLFont::GetTickCountClock() {
+  return GetTickCount();
+}
+
+TGLFont::TGLFont(const std::string& fileName) {
+  CharWidth = ScreenWidth * 16 / 640;
+  CharHeight = ScreenHeight * 16 / 480;
+  const double advance = ScreenWidth * 14 / 640;
+  Texture.Mipmaps = false;
+  FadeInterval = 1;
+  if (!Texture.LoadTGA(fileName)) throw std::runtime_error("Could not load font texture");
+
+  glBindTexture(GL_TEXTURE_2D, Texture.GetID());
+  const GLuint block = glGenLists(kListBlock);
+  if (block != 0) ListBase = block + kListsBefore;
+  for (GLsizei i = 0; block != 0 && i < kListBlock; ++i) {
+    // Compiling the reserved lists empty makes them real, empty lists.
+    glNewList(block + static_cast<GLuint>(i), GL_COMPILE);
+    const int glyph = i - kListsBefore;
+    if (glyph >= 0 && glyph < kGlyphs) {
+      const float s0 = static_cast<float>(glyph % 16) / 16.0f;
+      const float tTop = 1.0f - static_cast<float>(glyph / 16) / 16.0f;
+      const float tBottom = tTop - 0.0625f;
+      glBegin(GL_QUADS);
+      glTexCoord2f(s0, tBottom);
+      glVertex2d(0, CharHeight);
+      glTexCoord2f(s0 + 0.0625f, tBottom);
+      glVertex2d(CharWidth, CharHeight);
+      glTexCoord2f(s0 + 0.0625f, tTop);
+      glVertex2d(CharWidth, 0);
+      glTexCoord2f(s0, tTop);
+      glVertex2d(0, 0);
+      glEnd();
+      glTranslated(advance, 0, 0);
+    }
+    glEndList();
+  }
+  Colour = MakePackedColor(127, 127, 127, 127);
+  FadeInterval = 5;
+}
+
+TGLFont::~TGLFont() {
+  if (ListBase != 0) glDeleteLists(ListBase - kListsBefore, kListBlock);
+}
+
+bool TGLFont::Elapsed(uint32_t now) {
+  const bool elapsed = now - LastTick >= FadeInterval;
+  LastTick = now;
+  return elapsed;
+}
+
+void TGLFont::FadeOutStep() {
+  if (!Elapsed(Clock())) return;
+  if (Alpha() != 0)
+    Colour -= 1u << 24;
+  else
+    FadeDone = true;
+}
+
+void TGLFont::FadeInStep() {
+  if (!Elapsed(Clock())) return;
+  if (Alpha() == 127)
+    FadeDone = true;
+  else
+    Colour += 1u << 24;
+}
+
+void TGLFont::Print(int x, int y, unsigned charSet, std::string_view text) {
+  glLoadIdentity();
+  if (FadeMode == 0 && FadeDone) return;
+  if (!FadeDone) {
+    if (FadeMode == 0)
+      FadeOutStep();
+    else if (FadeMode == 1)
+      FadeInStep();
+  }
+  if (charSet > 1) charSet = 1;
+  Texture.Bind();
+  GLbyte colour[4];
+  for (int i = 0; i < 4; ++i) colour[i] = static_cast<GLbyte>(Colour >> (8 * i));
+  glColor4bv(colour);
+  Texture.AlphaBlend();
+  if (GridMode)
+    glTranslated(x * CharWidth, y * CharHeight * 2, 0);
+  else
+    glTranslated(x, y, 0);
+  glListBase(ListBase - 32 + charSet * 128);
+  glScalef(1, 2, 1);
+  const size_t length = std::min(text.find('\0'), text.size());
+  glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, text.data());
+  glColor4b(127, 127, 127, 127);
+}
+
+void SetOrtho2D(int width, int height) {
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void DrawTexturedQuad(int width, int height) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2i(0, height);
+  glTexCoord2f(1, 0);
+  glVertex2i(width, height);
+  glTexCoord2f(1, 1);
+  glVertex2i(width, 0);
+  glTexCoord2f(0, 1);
+  glVertex2i(0, 0);
+  glEnd();
+}
+
+}  // namespace halvane

@@ -1,0 +1,63 @@
+#include "ui/StringList.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "render/FilePaths.h"
+
+namespace halvane {
+
+void TStringList::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+const std::string& TStringList::operator[](int index) const {
+  CheckIndex(index);
+  return strings_[static_cast<size_t>(index)];
+}
+
+std::string& TStringList::operator[](int index) {
+  CheckIndex(index);
+  return strings_[static_cast<size_t>(index)];
+}
+
+void TStringList::Delete(int index) {
+  CheckIndex(index);
+  strings_.erase(strings_.begin() + index);
+}
+
+std::string TStringList::Text() const {
+  std::string text;
+  size_t size = 0;
+  for (const std::string& line : strings_) size += line.size() + 2;
+  text.reserve(size);
+  for (const std::string& line : strings_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TStringList::AddLines(std::string_view text) {
+  const size_t end = text.size();
+  size_t position = 0;
+  while (position < end) {
+    const size_t start = position;
+    while (position < end && text[position] != '\r' && text[position] != '\n') ++position;
+    strings_.emplace_back(text.substr(start, position - start));
+    if (position < end && text[position] == '\r') ++position;
+    if (position < end && text[position] == '\n') ++position;
+  }
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const {
+  std::FILE* file = std::fopen(ResolvePath(fileName).c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("Cannot create file " + fileName);
+  const std::string text = Text();
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) throw std::runtime_error("Cannot write file " + fileName);
+}
+
+}  // namespace halvane

@@ -1,0 +1,49 @@
+// TStringList: an ordered list of 8-bit strings that reads and writes text
+// whose lines end with CR, LF or CR LF. The console keeps its lines in one;
+// the main window's ConDump command saves it to a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvane {
+
+class TStringList {
+ public:
+  int Count() const { return static_cast<int>(strings_.size()); }
+  bool Empty() const { return strings_.empty(); }
+  // Raise "List index out of bounds (N)" for an index outside 0..Count-1.
+  const std::string& operator[](int index) const;
+  std::string& operator[](int index);
+
+  void Add(std::string text) { strings_.push_back(std::move(text)); }
+  void Delete(int index);
+  void Clear() { strings_.clear(); }
+
+  // Every line followed by CR LF.
+  std::string Text() const;
+  // Appends the lines of text: a line ends at CR, at LF or at the pair CR LF
+  // (the pair counts once), a zero byte ends the text and a final line end
+  // adds no empty line.
+  void AddText(std::string_view text) { AddLines(text.substr(0, text.find('\0'))); }
+  // The same with zero bytes kept as ordinary characters.
+  void AddLines(std::string_view text);
+  void SetText(std::string_view text) {
+    Clear();
+    AddText(text);
+  }
+
+  // Writes every line followed by CR LF; raises "Cannot create file NAME"
+  // when the file cannot be created.
+  void SaveToFile(const std::string& fileName) const;
+
+  std::vector<std::string>::const_iterator begin() const { return strings_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return strings_.end(); }
+
+ private:
+  void CheckIndex(int index) const;
+  std::vector<std::string> strings_;
+};
+
+}  // namespace halvane
