@@ -104,6 +104,22 @@ std::string WriteJPEG(const std::string& folder, const std::string& name, int wi
   return path;
 }
 
+TBytes MakeFontTGA() {
+  TBytes bgra(256 * 256 * 4);
+  for (int fileRow = 0; fileRow < 256; ++fileRow) {
+    const int pictureRow = 255 - fileRow;
+    for (int x = 0; x < 256; ++x) {
+      const int glyph = (pictureRow / 16) * 16 + x / 16;
+      uint8_t* p = &bgra[(fileRow * 256 + x) * 4];
+      p[0] = pictureRow % 16 < 8 ? 250 : 50;
+      p[1] = x % 16 < 8 ? 250 : 50;
+      p[2] = static_cast<uint8_t>(glyph);
+      p[3] = 255;
+    }
+  }
+  return MakeTGA(256, 256, 32, bgra);
+}
+
 bool ReadPNG(const std::string& path, TBytes& rgba, uint32_t& width, uint32_t& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -34,6 +34,11 @@ TBytes MakeWAL(uint32_t width, uint32_t height, const TBytes& indices);
 std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
                       const TBytes& rgb);
 
+// A 256 x 256 32-bit glyph grid for font tests: the 16 x 16 cell of glyph g
+// is opaque with red = g, green 250 on its left half and 50 on its right,
+// blue 250 on its top half and 50 on its bottom (rows stored bottom first).
+TBytes MakeFontTGA();
+
 // The R, G, B, A pixels of a PNG file, top row first, with its size.
 bool ReadPNG(const std::string& path, TBytes& rgba, uint32_t& width, uint32_t& height);
 
