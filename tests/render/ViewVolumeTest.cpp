@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "tests/support/GLTestContext.h"
 
@@ -56,7 +57,7 @@ TEST_F(ViewVolumeTest, ApplyLoadsThePerspectiveAndTheViewport) {
   EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 640, 480}));
 
   const double aspect = 1.3333334f;  // 640 / 480 as a single
-  const double f = 1.0 / std::tan(15.0 * M_PI / 180.0);
+  const double f = 1.0 / std::tan(15.0 * std::numbers::pi / 180.0);
   const std::array<float, 16> m = Projection();
   const double expected[16] = {f / aspect,    0, 0, 0, 0, f, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0,
                                -200.0 / 99.0, 0};
