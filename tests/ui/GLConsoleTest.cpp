@@ -1,0 +1,259 @@
+// TConsole: the banner, Write with the wrap rule, KeyPress, the cursor
+// timer, visibility through the font's fade and the rows Draw puts on screen.
+#include <GL/gl.h>
+
+#include "tests/support/GLTestContext.h"
+#include "tests/ui/ImageFiles.h"
+#include "ui/GLConsole.h"
+
+namespace halvane::test {
+namespace {
+
+using TLines = std::vector<std::string>;
+
+class GLConsoleTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    font_ = std::make_unique<TGLFont>(WriteFile(TempDir(), "font.TGA", MakeFontTGA()));
+    font_->GridMode = true;
+    console_ = std::make_unique<TConsole>(*font_);
+  }
+  void TearDown() override {
+    console_.reset();
+    font_.reset();
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+  }
+  TLines Lines() const { return {console_->Lines.begin(), console_->Lines.end()}; }
+  // The lines written after the banner.
+  TLines Added() const {
+    const TLines all = Lines();
+    return {all.begin() + 9, all.end()};
+  }
+  const std::string& Last() const { return console_->Lines[console_->Lines.Count() - 1]; }
+  void Type(std::string_view keys) {
+    for (char c : keys) console_->KeyPress(static_cast<uint8_t>(c));
+  }
+
+  std::unique_ptr<TGLFont> font_;
+  std::unique_ptr<TConsole> console_;
+};
+
+TEST_F(GLConsoleTest, BannerAndSizes) {
+  const std::string dashes(76, '-');
+  EXPECT_EQ(Lines(), (TLines{dashes, "**Halvane console 2.0**", "Halvane engine by the Halvane team", dashes,
+                             "OpenGL init....OK", "Console Init....OK", "Font Init....OK",
+                             "Camera Init....OK", "Script Init....OK"}));
+  console_->AddPrompt();
+  EXPECT_EQ(console_->Lines.Count(), 10);
+  EXPECT_EQ(Last(), ">");
+  EXPECT_EQ(console_->MaxLineLength, 39);
+  EXPECT_EQ(console_->VisibleLines, 10);
+  EXPECT_EQ(console_->Width, 640);
+  EXPECT_EQ(console_->Height, 330);
+  EXPECT_EQ(console_->CharSet, 0);
+  EXPECT_EQ(console_->Font, font_.get());
+  EXPECT_EQ(console_->Background.GetID(), 0u);
+}
+
+TEST_F(GLConsoleTest, WriteWrapsAtMaxLineLength) {
+  const struct {
+    const char* name;
+    std::string text;
+    TLines added;
+  } cases[] = {
+      {"empty text adds nothing", "", {}},
+      {"54 characters",
+       "aaaaaaa bbbbbbb ccccccc ddddddd eeeeeeeeeeeeeeeeeeeeee",
+       {"aaaaaaa bbbbbbb ccccccc ddddddd ", "eeeeeeeeeeeeeeeeeeeeee"}},
+      {"60 characters of short words",
+       "Unknown name in the line you typed at the prompt just now ok",
+       {"Unknown name in the line you typed at ", "the prompt just now ok"}},
+      {"quoted text is not broken",
+       "Syntax error near \"aaaa bbbb cccc dddd eeee ffff\" at 3",
+       {"Syntax error near ", "\"aaaa bbbb cccc dddd eeee ffff\" at 3"}},
+      {"a word of 50 letters", std::string(50, 'w'), {std::string(50, 'w')}},
+      {"line ends in the text", "one\r\ntwo\nthree\n\rfour\r\n", {"one", "two", "three", "", "four"}},
+      {"a zero byte ends the text", std::string("ab\0cd", 5), {"ab"}},
+  };
+  for (const auto& c : cases) {
+    const int before = console_->Lines.Count();
+    console_->Write(c.text);
+    const TLines all = Lines();
+    EXPECT_EQ(TLines(all.begin() + before, all.end()), c.added) << c.name;
+  }
+}
+
+TEST_F(GLConsoleTest, AddLineKeepsTextWhole) {
+  console_->AddLine("");
+  console_->AddLine(std::string(60, 'x') + " y");
+  EXPECT_EQ(Added(), (TLines{"", std::string(60, 'x') + " y"}));
+}
+
+TEST_F(GLConsoleTest, WriteSplitsOldLinesAtTheirLineEnds) {
+  console_->AddPrompt();
+  Type("ab\ncd");
+  console_->AddLine("ef\r");
+  console_->AddLine(std::string("g\0h", 3));
+  console_->Write("x");
+  EXPECT_EQ(Added(), (TLines{">ab", "cd", "ef", "", std::string("g\0h", 3), "x"}));
+}
+
+TEST_F(GLConsoleTest, KeyPress) {
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string input;  // the input line afterwards
+  } cases[] = {
+      {"letters after the prompt", "ab", ">ab"},
+      {"backspace never deletes the prompt", "ab\b\b\b", ">"},
+      {"backspace on the prompt alone", "\b", ">"},
+      {"control codes are kept", "a\tb\nc\x1b", ">a\tb\nc\x1b"},
+      {"38 characters after the prompt at most", std::string(45, 'x'), ">" + std::string(38, 'x')},
+      {"room again after a backspace", std::string(40, 'x') + "\byz", ">" + std::string(37, 'x') + "y"},
+  };
+  for (const auto& c : cases) {
+    console_->AddPrompt();
+    Type(c.keys);
+    EXPECT_EQ(Last(), c.input) << c.name;
+  }
+}
+
+TEST_F(GLConsoleTest, EnterHandsTheLineToOnLineThenAddsAPrompt) {
+  TLines received;
+  console_->OnLine = [&](const std::string& line) {
+    received.push_back(line);
+    console_->Write("reply to " + line);
+  };
+  console_->AddPrompt();
+  Type("About;\r\r");
+  EXPECT_EQ(received, (TLines{"About;", ""}));
+  EXPECT_EQ(Added(), (TLines{"About;", "reply to About;", "", "reply to ", ">"}));
+
+  console_->OnLine = nullptr;
+  Type("x\r");
+  EXPECT_EQ(Last(), ">") << "no callback: the line stays and a prompt follows";
+
+  console_->OnLine = [](const std::string&) { throw std::runtime_error("boom"); };
+  Type("y");
+  EXPECT_THROW(Type("\r"), std::runtime_error);
+  EXPECT_EQ(Last(), "y") << "no new prompt after a failing callback";
+}
+
+TEST_F(GLConsoleTest, KeyPressWithoutAnyLineIsIgnored) {
+  console_->Lines.Clear();
+  Type("a\b\r");
+  EXPECT_EQ(console_->Lines.Count(), 0);
+}
+
+TEST_F(GLConsoleTest, VisibilityFollowsTheFontFadeAndRunsTheCursorTimer) {
+  EXPECT_EQ(console_->CursorTimer->Interval(), 200u);
+  EXPECT_FALSE(console_->CursorTimer->Enabled());
+  EXPECT_FALSE(console_->Visible());
+
+  console_->SetVisible(1);
+  EXPECT_TRUE(console_->Visible());
+  EXPECT_EQ(font_->FadeMode, 1);
+  EXPECT_FALSE(font_->FadeDone);
+  EXPECT_TRUE(console_->CursorTimer->Enabled());
+  EXPECT_FALSE(console_->CursorOn);
+  console_->CursorTimer->FireIfDue(GetTickCount() + 200);
+  EXPECT_TRUE(console_->CursorOn);
+  console_->CursorTimer->FireIfDue(GetTickCount() + 400);
+  EXPECT_FALSE(console_->CursorOn);
+
+  console_->SetVisible(0);
+  EXPECT_FALSE(console_->Visible());
+  EXPECT_EQ(font_->FadeMode, 0);
+  EXPECT_FALSE(console_->CursorTimer->Enabled());
+}
+
+class ConsoleDrawTest : public GLConsoleTest {
+ protected:
+  // At 320 x 240 the glyphs are 8 x 16 pixels on screen, so the ten rows
+  // fit in the 256-pixel test context.
+  void SetUp() override {
+    GLConsoleTest::SetUp();
+    console_.reset();
+    font_.reset();
+    ScreenWidth = 320;
+    ScreenHeight = 240;
+    font_ = std::make_unique<TGLFont>(WriteFile(TempDir(), "font.TGA", MakeFontTGA()));
+    font_->GridMode = true;
+    console_ = std::make_unique<TConsole>(*font_);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    SetOrtho2D(256, 256);
+    glClearColor(0, 40 / 255.0f, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  void TearDown() override {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    GLConsoleTest::TearDown();
+  }
+  static std::vector<uint8_t> At(int x, int y) { return ReadPixel(x, 255 - y); }
+  // The glyph in the middle of the first cell of row i.
+  static int GlyphAtRow(int row) {
+    const auto pixel = At(2, row * 16 + 2);
+    return pixel[3] == 255 ? pixel[0] : -1;
+  }
+};
+
+TEST_F(ConsoleDrawTest, HiddenConsoleDrawsNothing) {
+  console_->Draw();
+  EXPECT_EQ(At(2, 2), (std::vector<uint8_t>{0, 40, 0, 0}));
+}
+
+// Twelve lines: rows 0 to 9 show the last ten, the input line with its
+// cursor at the bottom; the background is added onto the scene.
+TEST_F(ConsoleDrawTest, LastTenLinesOverTheAdditiveBackground) {
+  TBytes blue(8 * 8 * 3);
+  for (size_t i = 2; i < blue.size(); i += 3) blue[i] = 80;
+  ASSERT_TRUE(console_->Background.LoadFromFile(WriteJPEG(TempDir(), "conback.JPG", 8, 8, blue)));
+  console_->Lines.Clear();
+  for (char c = 'a'; c <= 'k'; ++c) console_->AddLine(std::string(1, c));
+  console_->AddPrompt();
+  console_->SetVisible(1);
+  font_->SetFade(2);  // keep the alpha at 127 while drawing
+  console_->CursorOn = true;
+
+  console_->Draw();
+  for (int row = 0; row < 9; ++row) EXPECT_EQ(GlyphAtRow(row), 'c' + row - 32) << row;
+  EXPECT_EQ(GlyphAtRow(9), '>' - 32);
+  EXPECT_EQ(At(13, 9 * 16 + 2)[0], '_' - 32) << "cursor after the prompt";
+  EXPECT_EQ(console_->Height, 170);
+  const auto background = At(200, 100);
+  EXPECT_EQ(background[0], 0);
+  EXPECT_EQ(background[1], 40);
+  EXPECT_NEAR(background[2], 80, 3);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+
+  console_->CursorOn = false;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  console_->Draw();
+  EXPECT_NEAR(At(13, 9 * 16 + 2)[2], 80, 3) << "no cursor: only the background";
+  EXPECT_EQ(At(200, 175), (std::vector<uint8_t>{0, 40, 0, 0})) << "below the background";
+}
+
+TEST_F(ConsoleDrawTest, FewLinesStartAtTheTopRow) {
+  console_->Lines.Clear();
+  console_->AddLine("z");
+  console_->AddPrompt();
+  console_->SetVisible(1);
+  font_->SetFade(2);
+  console_->Draw();
+  EXPECT_EQ(GlyphAtRow(0), 'z' - 32);
+  EXPECT_EQ(GlyphAtRow(1), '>' - 32);
+  EXPECT_EQ(At(2, 2 * 16 + 2), At(200, 2 * 16 + 2)) << "row 2 holds no text";
+  // Without a background picture the quad is added untextured.
+  EXPECT_EQ(At(200, 100), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace halvane::test
