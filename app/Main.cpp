@@ -67,7 +67,13 @@ void TMainForm::FormCreate() {
   }
 
   SetupGLState();
+  Camera = std::make_unique<TFirstPersonCamera>();
+  Camera->Position = MakeVector(0, 2, 0);
+  Camera->ViewVolume.ViewportWidth = ClientWidth();
+  Camera->ViewVolume.ViewportHeight = ClientHeight();
+  Camera->ViewVolume.FarClip = 50.0;
   CreateFrameTimer();
+  Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
 }
@@ -89,15 +95,34 @@ void TMainForm::CreateFrameTimer() {
 
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   OpenGL->Clear();
+  Camera->Apply();
+  Camera->UpdateFrustum();
   MouseLook();
+  Camera->MoveForward(ForwardSpeed);
+  Camera->StrafeLeft(StrafeLeftSpeed);
+  Camera->StrafeRight(StrafeRightSpeed);
   AfterFrame();
   OpenGL->Swap();
 }
 
+// The cursor is put back at the centre every frame and the distance it
+// travelled turns the camera: one pixel is 0.05 degrees. Full screen puts the
+// window at the screen's corner, so the centre is half the window's size; a
+// windowed run measures against the window's own centre on the screen, so
+// that a still mouse turns nothing there too.
 void TMainForm::MouseLook() {
   const TPoint p = GetCursorPos();
-  SetCursorPos(Width() / 2, Height() / 2);
-  (void)p;
+  TPoint origin;
+  int w = Width(), h = Height();
+  if (!OpenGL->Fullscreen) {
+    origin = ClientOrigin();
+    w = ClientWidth();
+    h = ClientHeight();
+  }
+  SetCursorPos(origin.x + w / 2, origin.y + h / 2);
+  const int W = ClientWidth(), H = ClientHeight();
+  Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
+  Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
 }
 
 // The automation of HalvaneTest's flags: the screenshot is read back before
@@ -160,6 +185,10 @@ void TMainForm::FormKeyPress(char&) {}
 void TMainForm::FormDestroy() {
   if (Timer != nullptr) Timer->SetEnabled(false);
   ShowCursor();
+  if (options_.ReportCamera && Camera)
+    std::printf("camera %.4f %.4f %.4f pitch %.4f yaw %.4f\n", Camera->Position.x, Camera->Position.y,
+                Camera->Position.z, Camera->Pitch, Camera->Yaw);
+  Camera.reset();
   OpenGL.reset();
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
 }

@@ -12,6 +12,7 @@
 #include "app/RunOptions.h"
 #include "render/GLClass.h"
 #include "render/WindowSystem.h"
+#include "scene/Camera.h"
 
 namespace halvane {
 
@@ -44,6 +45,7 @@ class TMainForm : public TWindow {
 
   // Owned by the window, in the order it makes them.
   std::unique_ptr<TOpenGL> OpenGL;
+  std::unique_ptr<TFirstPersonCamera> Camera;
   TGLTimer* Timer = nullptr;  // a component owned by this window
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;

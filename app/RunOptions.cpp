@@ -48,6 +48,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
         return fail("--screenshot needs a file name");
     } else if (arg == "--bench") {
       options.Bench = true;
+    } else if (arg == "--report-camera") {
+      options.ReportCamera = true;
     } else if (arg == "--empty-frame") {
       options.EmptyFrame = true;
     } else if (arg == "--batch") {
@@ -80,6 +82,7 @@ std::string RunOptionsHelp() {
          "  --screenshot FILE    write the last frame drawn as a PNG file\n"
          "  --bench              print frames, seconds, fps, median and 99th percentile frame times at exit\n"
          "  --batch              no modal UI: message boxes print to standard error\n"
+         "  --report-camera      print the camera's position and angles at exit\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
          "  --exec LINE          type LINE into the console and press Enter before the first frame "
          "(repeatable)\n"

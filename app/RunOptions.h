@@ -18,6 +18,7 @@ struct TRunOptions {
   std::string Screenshot;          // PNG of the last frame drawn
   bool Bench = false;              // frame-time line at exit
   bool Batch = false;              // no modal UI; implied by --frames
+  bool ReportCamera = false;       // camera position and angles at exit
   bool EmptyFrame = false;         // draw no scene objects: the loop's own cost
   std::vector<std::string> ExecLines;
   std::string DumpConsole;

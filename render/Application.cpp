@@ -3,11 +3,35 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <exception>
 
 #include "render/WindowNative.h"
 
 namespace halvane {
+
+namespace {
+
+// A crash must not leave the display in a full-screen mode: give the desktop
+// mode back, then die as the signal would have made us.
+void RestoreDisplayAndDie(int signal) {
+  SDL_Quit();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void InstallDisplayRestore() {
+  std::set_terminate([] {
+    SDL_Quit();
+    std::abort();
+  });
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers report crashes themselves
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, RestoreDisplayAndDie);
+#endif
+}
+
+}  // namespace
 
 TApplication& TApplication::Instance() {
   static TApplication application;
@@ -32,8 +56,9 @@ bool TApplication::Initialize(std::string* error) {
     if (error) *error = "Could not open the display: no X11 or Wayland display answered (is DISPLAY set?)";
     return false;
   }
-  // SDL restores the desktop mode on quit; make every normal exit go there.
+  // SDL restores the desktop mode on quit; make every exit go there.
   std::atexit(SDL_Quit);
+  InstallDisplayRestore();
   initialized_ = true;
   return true;
 }

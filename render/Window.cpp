@@ -124,6 +124,12 @@ int TWindow::Top() const {
   return y - top;
 }
 
+TPoint TWindow::ClientOrigin() const {
+  TPoint p;
+  if (native_) SDL_GetWindowPosition(native_->window, &p.x, &p.y);
+  return p;
+}
+
 void TWindow::SetLeft(int left) {
   left_ = left;
   ApplyGeometry();

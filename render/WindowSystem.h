@@ -99,6 +99,11 @@ using TNotifyEvent = std::function<void()>;
 // ---------------------------------------------------------------------------
 // Windows
 
+struct TPoint {
+  int x = 0;
+  int y = 0;
+};
+
 enum class TBorderStyle { None, Single };
 enum class TWindowState { Normal, Maximized };
 
@@ -123,6 +128,8 @@ class TWindow : public TComponent {
   int Height() const;
   int Left() const;
   int Top() const;
+  // The top-left corner of the client area in screen coordinates.
+  TPoint ClientOrigin() const;
   void SetLeft(int left);
   void SetTop(int top);
 
@@ -283,11 +290,6 @@ class TTimer : public TComponent {
 // ---------------------------------------------------------------------------
 // Cursor: counted hide and show; the cursor is hidden while hides outnumber
 // shows. Positions are in screen coordinates.
-
-struct TPoint {
-  int x = 0;
-  int y = 0;
-};
 
 void HideCursor();
 void ShowCursor();

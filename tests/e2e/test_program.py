@@ -82,6 +82,56 @@ class BatchRunTest(unittest.TestCase):
         self.assertIn("Could not open the display", result.stderr)
 
 
+CAMERA_LINE = re.compile(r"^camera (\S+) (\S+) (\S+) pitch (\S+) yaw (\S+)$", re.M)
+
+
+def camera(out):
+    match = CAMERA_LINE.search(out)
+    assert match, f"no camera line in {out!r}"
+    return [float(v) for v in match.groups()]
+
+
+class InputTest(unittest.TestCase):
+    def run_with_input(self, drive, *flags):
+        with XSession() as x:
+            p = Program(x, "--mode", "640x480", "--windowed", "--bench", "--report-camera", *flags)
+            x.wait_for_window("^[0-9]+$|^Halvane$")
+            time.sleep(1.0)
+            drive(x)
+            time.sleep(0.3)
+            x.key("Escape")
+            code, out, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertGreater(p.frames(out), 0)
+        return camera(out)
+
+    def test_still_mouse_turns_nothing_and_the_camera_starts_at_eye_height(self):
+        x, y, z, pitch, yaw = self.run_with_input(lambda x: None)
+        self.assertEqual((x, y, z, pitch, yaw), (0.0, 2.0, 0.0, 0.0, 0.0))
+
+    def test_up_arrow_moves_forward_down_the_negative_z_axis(self):
+        x, y, z, pitch, yaw = self.run_with_input(lambda x: x.hold("Up", 0.5))
+        self.assertLess(z, -1.0)
+        self.assertAlmostEqual(x, 0.0, places=3)
+        self.assertEqual(y, 2.0)
+
+    def test_left_and_right_arrows_strafe(self):
+        left = self.run_with_input(lambda x: x.hold("Left", 0.4))
+        self.assertLess(left[0], -1.0)
+        right = self.run_with_input(lambda x: x.hold("Right", 0.4))
+        self.assertGreater(right[0], 1.0)
+
+    def test_mouse_motion_turns_the_camera(self):
+        def drive(x):
+            x.move_mouse_relative(-50, 0)  # left raises the yaw
+            time.sleep(0.3)
+            x.move_mouse_relative(0, -20)  # up raises the pitch
+        x, y, z, pitch, yaw = self.run_with_input(drive)
+        self.assertAlmostEqual(yaw, 2.5, places=3)
+        self.assertAlmostEqual(pitch, 1.0, places=3)
+        self.assertEqual((x, y, z), (0.0, 2.0, 0.0))
+
+
 class StartupDialogTest(unittest.TestCase):
     def test_enter_confirms_and_escape_quits_after_frames(self):
         with XSession() as x:
