@@ -1,0 +1,74 @@
+// Exceptions of the script engine: the two positioned script errors, the plain run-time error of functions
+// and the four control-flow signals. Raised by the tokenizer, the compiler, expressions and functions; caught
+// by call nodes, loops and the script component.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "script/ScriptText.h"
+
+namespace halvane {
+
+// Common base of the errors that carry a 1-based position in the script text.
+class EScriptError : public std::runtime_error {
+ public:
+  int Position() const { return position_; }
+
+ protected:
+  EScriptError(const std::string& message, int position) : std::runtime_error(message), position_(position) {}
+
+ private:
+  int position_;
+};
+
+// A lexical or grammatical error: "Syntaxerror: <detail> [Position <n>]".
+class ESyntaxError : public EScriptError {
+ public:
+  ESyntaxError(std::string_view detail, int position);
+};
+
+// An error while running a script: "Runtimeerror: <detail> [Position <n>]".
+class ERuntimeError : public EScriptError {
+ public:
+  ERuntimeError(std::string_view detail, int position);
+};
+
+// A function's own error without a position; the call node that ran the function adds its position.
+class ERTE : public std::runtime_error {
+ public:
+  explicit ERTE(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Raised by a call when the application terminates or a stop was requested.
+class EStop : public std::runtime_error {
+ public:
+  EStop() : std::runtime_error("") {}
+};
+
+// The script's exit: ends the run normally.
+class EExit : public std::runtime_error {
+ public:
+  EExit() : std::runtime_error("") {}
+};
+
+// Leaves the innermost loop.
+class EBreak : public std::runtime_error {
+ public:
+  EBreak() : std::runtime_error("") {}
+};
+
+// Goes on with the innermost loop's next iteration.
+class EContinue : public std::runtime_error {
+ public:
+  EContinue() : std::runtime_error("") {}
+};
+
+// Message texts of the script engine's string resources that more than one module uses.
+inline constexpr const char* SSyntaxError = "Syntaxerror: %s [Position %d]";                     // 65280
+inline constexpr const char* SRuntimeError = "Runtimeerror: %s [Position %d]";                   // 65281
+inline constexpr const char* SScriptStopped = "Script stopped.";                                 // 65282
+inline constexpr const char* SInvalidDeclaration = "Invalid expression for declaration \"%s\"";  // 65283
+
+}  // namespace halvane

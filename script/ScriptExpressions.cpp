@@ -1,0 +1,204 @@
+#include "script/ScriptExpressions.h"
+
+#include <array>
+#include <limits>
+
+#include "script/ScriptExceptions.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistry.h"
+
+namespace halvane {
+
+namespace {
+
+constexpr const char* SNotDefined = "Variable %s is not defined.";
+constexpr const char* SExpectsType = "Variable %s expects type %s instead of type %s.";
+
+// Dimensions an array may have; the index values of one element access are kept on the stack.
+constexpr size_t kMaxIndices = 64;
+
+}  // namespace
+
+TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
+
+void TDataItem::SetValue(Variant) {}
+
+void TDataItem::Clear() {}
+
+TConstant::TConstant(std::string_view name, Variant value) : TDataItem(name) {
+  TConstant::SetValue(std::move(value));
+}
+
+void TConstant::SetValue(Variant value) {
+  TypeFlags = TypeOfValue(value);
+  Value = std::move(value);
+}
+
+TVariable::TVariable(std::string_view name) : TDataItem(name) {
+  TypeFlags = VAR | VOID;
+}
+
+void TVariable::SetValue(Variant value) {
+  TypeFlags = TypeOfValue(value) | VAR;
+  Value = std::move(value);
+}
+
+void TVariable::Clear() {
+  Value.Clear();
+  TypeFlags = VAR | VOID;
+}
+
+TExpr::TExpr(TExprKind kind, std::string_view name, int position)
+    : Name(UpperCase(name)), Position(position), kind_(kind) {}
+
+const Variant& TExpr::ValueOf(Variant& scratch) {
+  if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
+  Eval(scratch);
+  return scratch;
+}
+
+TConstExpr::TConstExpr(Variant value, int position)
+    : TExpr(TExprKind::Const, "", position), Value(std::move(value)) {}
+
+TVarExpr::TVarExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Var, position, item) {}
+
+TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item)
+    : TExpr(kind, item->Name, position), Item(item) {}
+
+void TVarExpr::Eval(Variant& value) {
+  if (Item->TypeFlags & VOID) throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
+  value = Item->Value;
+}
+
+void TVarExpr::Assign(Variant value) {
+  const int flags = Item->TypeFlags;
+  if (!(flags & VOID)) {
+    const int valueFlags = TypeOfValue(value);
+    if (!AssignCompatible(flags, valueFlags)) {
+      constexpr int shown = ARRAY | ValueMask;
+      throw ERTE(FillMessage(SExpectsType, {Name, TypeName(flags & shown), TypeName(valueFlags & shown)}));
+    }
+  }
+  Item->SetValue(std::move(value));
+}
+
+void TVarExpr::ResizeArray(int high) {
+  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
+  if (Item->Value.Kind() != TVarKind::Array) throw std::runtime_error(SInvalidOperation);
+  if (high < -1 || high == std::numeric_limits<int>::max()) throw std::runtime_error(SArrayCreateError);
+  Item->Value.MutableArray().ResizeLast(high + 1);
+}
+
+TArrayExpr::TArrayExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Array, position, item) {}
+
+void TArrayExpr::AddIndex(std::unique_ptr<TExpr> index) {
+  Indices.push_back(std::move(index));
+}
+
+void TArrayExpr::CheckDimensions() const {
+  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
+  const int dimensions = Item->Value.Kind() == TVarKind::Array ? Item->Value.AsArray().DimCount() : 0;
+  if (static_cast<size_t>(dimensions) != Indices.size()) {
+    throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
+                           {std::to_string(Indices.size()), std::to_string(dimensions)}));
+  }
+}
+
+size_t TArrayExpr::FlatIndex() {
+  auto outOfBounds = [](int index, size_t dimension, int high) {
+    return ERTE(FillMessage("Array index (%d) out of bounds (dimension %d has bounds [0..%d])",
+                            {std::to_string(index), std::to_string(dimension + 1), std::to_string(high)}));
+  };
+  CheckDimensions();
+  std::array<int, kMaxIndices> values;
+  for (size_t d = 0; d < Indices.size(); ++d) {
+    Variant scratch;
+    const int index = VariantToInteger(Indices[d]->ValueOf(scratch));
+    // An index expression may call a host command that changes the variable, so look at it anew.
+    CheckDimensions();
+    const int high = Item->Value.AsArray().HighBound(static_cast<int>(d));
+    if (index > high || index < 0) throw outOfBounds(index, d, high);
+    values[d] = index;
+  }
+  // The element's number by the array as it is now, after every index expression has run.
+  const TVariantArray& array = Item->Value.AsArray();
+  size_t n = 0, m = 1;
+  for (size_t d = 0; d < Indices.size(); ++d) {
+    const int high = array.HighBound(static_cast<int>(d));
+    if (values[d] > high) throw outOfBounds(values[d], d, high);
+    n += static_cast<size_t>(values[d]) * m;
+    m *= static_cast<size_t>(high) + 1;
+  }
+  return n;
+}
+
+void TArrayExpr::Eval(Variant& value) {
+  if (ScriptHost().Terminated()) throw EStop();
+  try {
+    const size_t n = FlatIndex();
+    value = Item->Value.AsArray().Element(n);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(e.what(), Position);
+  }
+}
+
+void TArrayExpr::Assign(Variant value) {
+  try {
+    CheckDimensions();
+    const int valueFlags = TypeOfValue(value);
+    if ((valueFlags & Item->TypeFlags & BasicMask) == 0) {
+      throw ERTE(
+          FillMessage(SExpectsType, {Name, TypeName(Item->TypeFlags & ValueMask), TypeName(valueFlags)}));
+    }
+    const size_t n = FlatIndex();
+    Item->Value.MutableArray().SetElement(n, value);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(e.what(), Position);
+  }
+}
+
+void TCallSite::Resize(size_t count) {
+  ArgFlags.resize(count, 0);
+  Effective.resize(count, 0);
+  Passed.resize(count, nullptr);
+  while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
+  Wrapped.resize(count);
+  Pattern = -1;
+}
+
+TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
+    : TExpr(TExprKind::Func, name, position), Func(funcs.Find(Name)) {
+  if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {Name}), position);
+  ResultType = Func->ResultType();
+}
+
+void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
+  if (!arg) return;
+  argList_.push_back(arg.get());
+  args_.push_back(std::move(arg));
+  site_.Resize(args_.size());
+}
+
+void TFuncExpr::Eval(Variant& value) {
+  try {
+    Func->Call(argList_, value, &site_);
+  } catch (const EBreak&) {
+    throw;
+  } catch (const EContinue&) {
+    throw;
+  } catch (const EExit&) {
+    throw;
+  } catch (const EStop&) {
+    throw ERuntimeError(SScriptStopped, Position);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(e.what(), Position);
+  }
+}
+
+}  // namespace halvane

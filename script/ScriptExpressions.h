@@ -1,0 +1,171 @@
+// Data items (constants and variables) and the expression nodes of a compiled script: constants, variables,
+// array elements and function calls, with what each reports as its type, how it computes its value and how
+// variables and elements are assigned. Built by the compiler, run by functions and hosts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ScriptVariant.h"
+
+namespace halvane {
+
+class TExpr;
+class TFunction;
+class TFuncs;
+
+// The arguments a function's Eval receives, in call order. The nodes are borrowed for the call.
+using TExprList = std::span<TExpr* const>;
+
+// A named slot holding a value. The script component owns every item.
+class TDataItem {
+ public:
+  explicit TDataItem(std::string_view name);  // the name is kept in upper case
+  virtual ~TDataItem() = default;
+  TDataItem(const TDataItem&) = delete;
+  TDataItem& operator=(const TDataItem&) = delete;
+
+  virtual void SetValue(Variant value);
+  virtual void Clear();
+
+  std::string Name;
+  int TypeFlags = VOID;
+  bool Predefined = false;  // supplied by a host: survives recompiling and is not reset by a run
+  Variant Value;
+};
+
+class TConstant : public TDataItem {
+ public:
+  TConstant(std::string_view name, Variant value);
+  void SetValue(Variant value) override;  // the flags of the value, without VAR
+};
+
+// Holds nothing (VAR VOID) until its first assignment.
+class TVariable : public TDataItem {
+ public:
+  explicit TVariable(std::string_view name);
+  void SetValue(Variant value) override;  // the flags of the value plus VAR
+  void Clear() override;
+};
+
+enum class TExprKind : uint8_t { Const, Var, Array, Func };
+
+class TExpr {
+ public:
+  virtual ~TExpr() = default;
+  TExpr(const TExpr&) = delete;
+  TExpr& operator=(const TExpr&) = delete;
+
+  virtual int GetType() const = 0;
+  virtual void Eval(Variant& value) = 0;
+
+  // The node's value read in place when the node holds it (a constant, which is what a function receives for
+  // every argument passed by value), else evaluated into `scratch`.
+  const Variant& ValueOf(Variant& scratch);
+
+  TExprKind NodeKind() const { return kind_; }
+
+  std::string Name;  // upper case; empty for constants
+  int Position;      // 1-based text position of the node's token; -1 for nodes the compiler makes up
+
+ protected:
+  TExpr(TExprKind kind, std::string_view name, int position);
+
+ private:
+  TExprKind kind_;
+};
+
+class TConstExpr : public TExpr {
+ public:
+  TConstExpr(Variant value, int position);
+  int GetType() const override { return TypeOfValue(Value); }
+  void Eval(Variant& value) override { value = Value; }
+
+  Variant Value;
+};
+
+class TVarExpr : public TExpr {
+ public:
+  TVarExpr(int position, TDataItem* item);
+  int GetType() const override { return Item->TypeFlags; }
+  void Eval(Variant& value) override;
+  // The first assignment fixes the variable's type until the next run; later ones must be compatible.
+  virtual void Assign(Variant value);
+  // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
+  void ResizeArray(int high);
+
+  TDataItem* Item;  // borrowed from the script component
+
+ protected:
+  TVarExpr(TExprKind kind, int position, TDataItem* item);
+};
+
+// One element of an array variable.
+class TArrayExpr : public TVarExpr {
+ public:
+  TArrayExpr(int position, TDataItem* item);
+  void Eval(Variant& value) override;
+  void Assign(Variant value) override;  // stores one element, converted to the element kind
+
+  void AddIndex(std::unique_ptr<TExpr> index);
+  // Evaluates every index once, in order, and gives the element's number in the variable's array (first index
+  // fastest); an index outside its dimension raises ERTE.
+  size_t FlatIndex();
+
+  std::vector<std::unique_ptr<TExpr>> Indices;
+
+ private:
+  void CheckDimensions() const;
+};
+
+// What the call protocol keeps per call node between calls, so that a call allocates nothing: the argument
+// flags of the last call with the pattern they matched, and one reusable constant per argument for values
+// computed before the call.
+struct TCallSite {
+  void Resize(size_t count);
+
+  std::vector<int> ArgFlags;
+  std::vector<int> Effective;
+  int Pattern = -1;  // the pattern ArgFlags matched; -1 when nothing is cached
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  std::vector<TExpr*> Passed;
+  bool Busy = false;  // in use by a call that has not returned
+};
+
+class TFuncExpr : public TExpr {
+ public:
+  // Binds the node to the registry's function of that name; raises ESyntaxError "Function %s is not defined".
+  TFuncExpr(TFuncs& funcs, int position, std::string_view name);
+  int GetType() const override { return ResultType; }
+  // Runs the call; turns a function's errors into ERuntimeError at this node's position.
+  void Eval(Variant& value) override;
+
+  void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
+  TExprList Args() const { return argList_; }
+
+  TFunction* Func;  // borrowed from the registry
+  int ResultType = VOID;
+
+ private:
+  std::vector<std::unique_ptr<TExpr>> args_;
+  std::vector<TExpr*> argList_;
+  TCallSite site_;
+};
+
+// The arguments of one call as a host command's handler sees them; valid only during the handler.
+class TArgList {
+ public:
+  explicit TArgList(TExprList list) : List(list) {}
+  TExpr* Items(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < List.size() ? List[index] : nullptr;
+  }
+  int Count() const { return static_cast<int>(List.size()); }
+
+  TExprList List;
+};
+
+}  // namespace halvane

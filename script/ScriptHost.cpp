@@ -1,0 +1,29 @@
+#include "script/ScriptHost.h"
+
+#include <cstdio>
+
+namespace halvane {
+
+namespace {
+
+class TDefaultHost final : public IScriptHost {
+ public:
+  bool Terminated() override { return false; }
+  void ProcessMessages() override {}
+  void ShowMessage(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+};
+
+TDefaultHost defaultHost;
+IScriptHost* currentHost = &defaultHost;
+
+}  // namespace
+
+IScriptHost& ScriptHost() {
+  return *currentHost;
+}
+
+void SetScriptHost(IScriptHost* host) {
+  currentHost = host ? host : &defaultHost;
+}
+
+}  // namespace halvane

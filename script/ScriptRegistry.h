@@ -1,0 +1,106 @@
+// Functions and the registry that holds a script's functions by name. Every statement, operator and host
+// command of a script is a call of a TFunction through its call protocol (stop test, argument typing, pattern
+// matching, eager or lazy arguments, result check, message processing). Built-ins and host commands derive
+// from TFunction.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ScriptExceptions.h"
+#include "script/ScriptExpressions.h"
+#include "script/ScriptTypes.h"
+#include "script/ScriptVariant.h"
+
+namespace halvane {
+
+class TFunction {
+ public:
+  TFunction(std::string_view name, int resultType);  // no pattern yet
+  // One pattern holding the parameter flags in order.
+  TFunction(std::string_view name, std::initializer_list<int> params, int resultType);
+  virtual ~TFunction() = default;
+  TFunction(const TFunction&) = delete;
+  TFunction& operator=(const TFunction&) = delete;
+
+  // Does the function's work. `pat` is the index of the pattern that fitted; `args` holds, per argument, the
+  // node itself for VAR and FUNC parameters and otherwise a TConstExpr with the value computed before the
+  // call. `result` is empty on entry.
+  virtual void Eval(int pat, TExprList args, Variant& result) = 0;
+
+  void AddPattern(std::unique_ptr<TTypes> types);
+  void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
+
+  // The call protocol. `site` is the calling node's storage, reused from call to call; without one (or while
+  // it is in use) the call works on temporary storage.
+  void Call(TExprList args, Variant& result, TCallSite* site = nullptr);
+
+  // The stop test every call begins with: raises EStop when the application terminates or a stop was
+  // requested. Loops whose bodies make no call run it once per iteration.
+  void CheckStop() const;
+  // Lets the application process its pending window messages once, unless the registry is blocking.
+  void ProcessMessages() const;
+
+  TFuncs* Owner() const { return owner_; }
+  const std::string& Name() const { return name_; }
+  int ResultType() const { return resultType_; }
+  const std::vector<std::unique_ptr<TTypes>>& Patterns() const { return patterns_; }
+
+ private:
+  friend class TFuncs;
+
+  int ChoosePattern(TCallSite& site) const;
+
+  TFuncs* owner_ = nullptr;
+  std::string name_;
+  int resultType_;
+  std::vector<std::unique_ptr<TTypes>> patterns_;
+};
+
+// Told when a registry it refers to is being destroyed, after the registry has freed its functions.
+class IFuncsObserver {
+ public:
+  virtual void FuncsRemoved(TFuncs& funcs) = 0;
+
+ protected:
+  ~IFuncsObserver() = default;
+};
+
+// The registry: owns its functions, in the order of adding, and finds them by upper-case name.
+class TFuncs {
+ public:
+  TFuncs();  // registers the built-in functions
+  ~TFuncs();
+  TFuncs(const TFuncs&) = delete;
+  TFuncs& operator=(const TFuncs&) = delete;
+
+  // Takes the function; a name already registered raises "A function with this name (\"%s\") is already
+  // existing" (a plain exception) and the function is freed.
+  TFunction& Add(std::unique_ptr<TFunction> function);
+  // Takes the function out of the list and hands it back; null when it is not in the list.
+  std::unique_ptr<TFunction> Remove(TFunction* function);
+  // The first function with exactly this name (callers pass upper case), or null.
+  TFunction* Find(std::string_view name) const;
+  const std::vector<std::unique_ptr<TFunction>>& FunctionList() const { return functionList_; }
+
+  // While set, every call raises the stop signal. The script component clears it at each compile and run.
+  bool StopRequested() const { return stopRequested_; }
+  void SetStopRequested(bool stop) { stopRequested_ = stop; }
+  // When false, every completed call lets the application process its pending messages.
+  bool Blocking() const { return blocking_; }
+  void SetBlocking(bool blocking) { blocking_ = blocking; }
+
+  void FreeNotification(IFuncsObserver* observer);
+  void RemoveFreeNotification(IFuncsObserver* observer);
+
+ private:
+  std::vector<std::unique_ptr<TFunction>> functionList_;
+  std::vector<IFuncsObserver*> observers_;
+  bool stopRequested_ = false;
+  bool blocking_ = false;
+};
+
+}  // namespace halvane
