@@ -6,6 +6,17 @@ include(GoogleTest)
 set(HALVANE_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
     "Folder of real model and image files used by the loader tests")
 
+# The environment every test runs in. Sanitizer builds check leaks and stop
+# at the first report; the system's GL libraries keep memory until exit, which
+# the suppression file names.
+set(HALVANE_TEST_ENV "HALVANE_FIXTURES=${HALVANE_FIXTURES_DIR}" "HALVANE_SOURCE=${PROJECT_SOURCE_DIR}")
+if(HALVANE_SANITIZE)
+  list(APPEND HALVANE_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
 # halvane_library(NAME SOURCES... [LINKS ...])
 function(halvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
@@ -23,7 +34,7 @@ function(halvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} halvane_test_support GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;HALVANE_FIXTURES=${HALVANE_FIXTURES_DIR};HALVANE_SOURCE=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;${HALVANE_TEST_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

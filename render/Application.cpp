@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "render/SanitizerSupport.h"
 #include "render/WindowNative.h"
 
 namespace halvane {
@@ -15,18 +16,20 @@ namespace {
 
 // A crash must not leave the display in a full-screen mode: give the desktop
 // mode back, then die as the signal would have made us.
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers report crashes themselves
 void RestoreDisplayAndDie(int signal) {
   SDL_Quit();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
+#endif
 
 void InstallDisplayRestore() {
   std::set_terminate([] {
     SDL_Quit();
     std::abort();
   });
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers report crashes themselves
+#if !defined(__SANITIZE_ADDRESS__)
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, RestoreDisplayAndDie);
 #endif
 }
@@ -40,6 +43,7 @@ TApplication& TApplication::Instance() {
 
 bool TApplication::Initialize(std::string* error) {
   if (initialized_) return true;
+  KeepGLDriversLoaded();
   // A full-screen window stays up when the user switches away; the frame
   // timer pauses on deactivation instead.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include "render/SanitizerSupport.h"
+
 #include <cstdlib>
 
 namespace halvane {
 
 std::unique_ptr<TOffscreenGL> TOffscreenGL::Create(int width, int height, std::string* error) {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  KeepGLDriversLoaded();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("Could not start the video system: ") + SDL_GetError();
     return nullptr;
