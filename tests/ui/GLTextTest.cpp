@@ -3,6 +3,9 @@
 // clock, and the font image failure.
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
 #include "ui/GLText.h"
@@ -171,6 +174,31 @@ TEST_F(GLTextTest, AlphaOfTheColourBlendsTheText) {
   const auto pixel = At(4, 4);
   EXPECT_NEAR(pixel[0], 94 * 64 / 127, 2);
   EXPECT_NEAR(pixel[1], 250 * 64 / 127, 2);
+}
+
+// The program's own font image: "A" leaves bright pixels in its cell, the
+// space character none, in both glyph sets.
+TEST_F(GLTextTest, ProgramFontAssetDrawsText) {
+  const std::string path = SourceDir() + "/Data/UI/font.TGA";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " in this checkout";
+  TGLFont font(path);
+  font.SetFade(2);
+  const auto brightest = [] {
+    const std::vector<uint8_t> cell = ReadPixels(0, 256 - 32, 16, 32);
+    uint8_t best = 0;
+    for (size_t i = 0; i < cell.size(); i += 4) best = std::max(best, cell[i]);
+    return best;
+  };
+  for (unsigned charSet : {0u, 1u}) {
+    Clear();
+    font.Print(0, 0, charSet, "A");
+    EXPECT_GT(brightest(), 128) << "set " << charSet;
+    Clear();
+    font.Print(0, 0, charSet, " ");
+    EXPECT_LT(brightest(), 16) << "set " << charSet;
+  }
+  TTexture background;
+  EXPECT_TRUE(background.LoadFromFile(SourceDir() + "/Data/UI/conback.JPG"));
 }
 
 // The clock a test controls: each Print reads it once when a step may run.
