@@ -1,0 +1,129 @@
+// The ASE token stream: cuts a whole model file into whitespace-separated
+// tokens and counts braces, and holds what every ASE reader shares: number
+// conversion, quoted values, keyword lookup and the block and list patterns.
+// Used by the document readers in ASE.cpp and ASEGeometry.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvane {
+
+class TTokenStream {
+ public:
+  // Reads the file whole. A file that cannot be opened or read raises a
+  // std::runtime_error naming it.
+  explicit TTokenStream(const std::string& fileName);
+  // A stream over text held in memory, as if it had been read from a file.
+  static TTokenStream FromText(std::string_view text);
+
+  // The next token, a view into the stream's buffer that stays valid as long as
+  // the stream lives; empty once the text is exhausted, and on every later
+  // call. Raises "Brackets do not match!" when a "}" would make Depth negative.
+  std::string_view NextToken();
+  // Whole "{" tokens read so far minus whole "}" tokens; never negative.
+  int32_t Depth() const { return depth_; }
+
+ private:
+  TTokenStream() = default;
+  void SetText(std::string text);
+
+  std::string buffer_;  // ends at the file's first NUL byte
+  size_t cursor_ = 0;   // 0-based offset of the next character to examine
+  int32_t depth_ = 0;
+};
+
+// S without one leading and one trailing apostrophe or double quote.
+std::string StripQuotes(std::string_view s);
+// A whole token as a signed 32-bit integer: optional sign, then decimal
+// digits or "$" and hexadecimal digits. Anything else, an empty token and a
+// value outside the 32-bit range raise a std::runtime_error.
+int32_t ReadInteger(std::string_view token);
+// A whole token as a correctly rounded single: optional sign, digits with at
+// most one decimal separator, optional exponent. The first call of the run
+// fixes the process-wide decimal separator to "," when its token contains a
+// comma and to "." otherwise; every later call uses that choice. A value
+// beyond the single range becomes an infinity (or zero), as with masked
+// floating-point exceptions. Anything else raises a std::runtime_error.
+float ReadReal(std::string_view token);
+// Whether a real number has fixed the decimal separator yet in this run.
+bool DecimalSeparatorChosen();
+// Back to the state at start-up: separator "." and no choice made. For tests,
+// which load files of both conventions in one process.
+void ForgetDecimalSeparatorChoice();
+// A value written in double quotes that the stream cut into several tokens,
+// joined with single spaces and without its quotes. Raises
+// "Unterminated string!" at the end of the text.
+std::string ReadQuoted(TTokenStream& stream);
+// ReadQuoted when the first token has been read already.
+std::string ReadQuotedFrom(TTokenStream& stream, std::string_view firstToken);
+
+// Equality of two tokens with ASCII letter case ignored.
+bool SameText(std::string_view a, std::string_view b);
+
+// Case-insensitive lookup of a block's keywords by hashing, so that a token
+// costs one hash and at most a few comparisons however many keywords the
+// block has. Keywords are given in the order of their ids; every ASE keyword
+// starts with "*", which lets most tokens (numbers, labels) out at once.
+class TKeywordTable {
+ public:
+  TKeywordTable(std::initializer_list<std::string_view> keywords);
+  // The id (position in the constructor's list) of the keyword the token
+  // equals, or -1.
+  int Find(std::string_view token) const;
+
+ private:
+  std::vector<std::string> keywords_;
+  std::vector<int16_t> slots_;  // keyword id + 1, 0 for an empty slot
+  uint32_t mask_ = 0;
+  size_t minLength_ = SIZE_MAX;
+  size_t maxLength_ = 0;
+};
+
+// "Can't deal with this! (Token: "TOKEN")": a block that does not open with "{".
+[[noreturn]] void FailNoBlock(std::string_view token);
+[[noreturn]] void FailBrackets();
+
+// The keyword-block pattern: reads "{", then every token up to the block's
+// own "}"; each token that is one of the table's keywords calls
+// onKeyword(id), which reads that keyword's values from the stream. Other
+// tokens are ignored, and braces of unknown nested blocks only move Depth,
+// so a keyword is recognised at any depth inside the block.
+template <class OnKeyword>
+void ReadKeywordBlock(TTokenStream& stream, const TKeywordTable& keywords, OnKeyword&& onKeyword) {
+  const int32_t start = stream.Depth();
+  std::string_view token = stream.NextToken();
+  if (token != "{") FailNoBlock(token);
+  token = stream.NextToken();
+  while (stream.Depth() > start) {
+    if (token.empty()) FailBrackets();
+    const int id = keywords.Find(token);
+    if (id >= 0) onKeyword(id);
+    token = stream.NextToken();
+  }
+  if (stream.Depth() != start) FailBrackets();
+}
+
+// "PREFIX"TOKEN")": the failure of a strict list that meets another token.
+[[noreturn]] void FailListToken(std::string_view prefix, std::string_view token);
+
+// The strict-list pattern: like a keyword block, but every token inside must
+// be the entry keyword; readEntry() then reads the entry's values.
+template <class ReadEntry>
+void ReadStrictList(TTokenStream& stream, std::string_view entryKeyword, std::string_view prefix,
+                    ReadEntry&& readEntry) {
+  const int32_t start = stream.Depth();
+  std::string_view token = stream.NextToken();
+  if (token != "{") FailNoBlock(token);
+  token = stream.NextToken();
+  while (stream.Depth() > start) {
+    if (!SameText(token, entryKeyword)) FailListToken(prefix, token);
+    readEntry();
+    token = stream.NextToken();
+  }
+  if (stream.Depth() != start) FailBrackets();
+}
+
+}  // namespace halvane
