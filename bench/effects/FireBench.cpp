@@ -72,8 +72,9 @@ struct TScene {
 };
 
 // The main window's GL state, camera and fire, with the viewer stepped back
-// so that the fire fills the middle of the view.
-bool MakeScene(TScene& scene, benchmark::State& state) {
+// by distance units so that the fire stands in the middle of the view; the
+// nearer the viewer, the more pixels the particles cover.
+bool MakeScene(TScene& scene, benchmark::State& state, float distance) {
   std::string error;
   scene.context = TOffscreenGL::Create(kWidth, kHeight, &error);
   if (!scene.context) {
@@ -85,7 +86,7 @@ bool MakeScene(TScene& scene, benchmark::State& state) {
   glClearColor(0, 0, 0, 1);
 
   scene.camera = std::make_unique<TFirstPersonCamera>();
-  scene.camera->Position = MakeVector(0, 2, 6);
+  scene.camera->Position = MakeVector(0, 2, distance);
   scene.camera->ViewVolume.ViewportWidth = kWidth;
   scene.camera->ViewVolume.ViewportHeight = kHeight;
   scene.camera->ViewVolume.FarClip = 50.0;
@@ -121,7 +122,7 @@ void Frame(TScene& scene, bool withFire, uint32_t time) {
 
 void RunFrames(benchmark::State& state, bool withFire) {
   TScene scene;
-  if (!MakeScene(scene, state)) return;
+  if (!MakeScene(scene, state, static_cast<float>(state.range(0)))) return;
   // Warm-up: the driver builds its pipeline variants (its own allocations)
   // and the particles' ages spread out as in a steady fire.
   uint32_t time = 0;
@@ -151,8 +152,9 @@ void BM_FireUpdate(benchmark::State& state) {
                                                            static_cast<double>(state.iterations()));
 }
 
-BENCHMARK(BM_FrameWithoutFire)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithFire)->Unit(benchmark::kMicrosecond);
+// The argument is the viewer's distance from the fire.
+BENCHMARK(BM_FrameWithoutFire)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithFire)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FireUpdate)->Unit(benchmark::kNanosecond);
 
 }  // namespace
