@@ -344,8 +344,9 @@ class TDirectiveReader {
           return;
       }
     }
-    if (type != 's') Invalid();
-    std::string_view text = std::get<std::string_view>(arg);
+    const auto* string = std::get_if<std::string_view>(&arg);
+    if (string == nullptr || type != 's') Invalid();
+    std::string_view text = *string;
     if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) text = text.substr(0, precision);
     out += text;
   }

@@ -13,8 +13,9 @@
 namespace halvane {
 
 // One value for a directive: an Integer (d, u, x, and "*" widths), an
-// extended Float (e, f, g, n, m) or a String (s). Strings are borrowed.
-using TFormatArg = std::variant<std::int32_t, long double, std::string_view>;
+// extended Float (e, f, g, n, m) or a String (s), borrowed. A value of any
+// other kind is std::monostate, which no directive takes.
+using TFormatArg = std::variant<std::monostate, std::int32_t, long double, std::string_view>;
 
 // Widths and precisions beyond this many characters are refused as a bad
 // directive rather than building giant texts.

@@ -1,0 +1,192 @@
+// Arithmetic: unary minus, + - * /, div and mod, inc and dec, and the
+// rounding functions Round, Trunc, Int and Frac.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "script/ScriptFunctionsInternal.h"
+
+namespace halvane {
+
+namespace {
+
+std::int32_t Wrap(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// The integer part of an extended value as the 64 bits it fits in; false
+// beyond that range, for infinities and NaN.
+bool ToInt64(long double whole, std::int64_t& value) {
+  constexpr long double limit = 9223372036854775808.0L;  // 2^63
+  if (!(whole >= -limit && whole < limit)) return false;
+  value = static_cast<std::int64_t>(whole);
+  return true;
+}
+
+class TNegFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    const Variant& value = args[0]->ValueOf(scratch);
+    if (IsIntegerValue(value)) {
+      result = Variant(Wrap(-static_cast<std::int64_t>(VariantToInteger(value))));
+    } else {
+      result = Variant(static_cast<double>(-VariantToFloat(value)));
+    }
+  }
+};
+
+template <TArithmeticOp Op>
+class TArithmeticFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant left, right;
+    Arithmetic(Op, args[0]->ValueOf(left), args[1]->ValueOf(right), false, result);
+  }
+};
+using TAddFunc = TArithmeticFunc<TArithmeticOp::Add>;
+using TSubFunc = TArithmeticFunc<TArithmeticOp::Subtract>;
+using TMulFunc = TArithmeticFunc<TArithmeticOp::Multiply>;
+
+class TDivideFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant left, right;
+    const long double a = VariantToFloat(args[0]->ValueOf(left));
+    const long double b = VariantToFloat(args[1]->ValueOf(right));
+    result = Variant(static_cast<double>(a / b));
+  }
+};
+
+enum class TIntegerOp { Div, Mod };
+
+// Truncating division; the remainder has the dividend's sign.
+template <TIntegerOp Op>
+class TIntegerDivisionFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant left, right;
+    const std::int32_t a = VariantToInteger(args[0]->ValueOf(left));
+    const std::int32_t b = VariantToInteger(args[1]->ValueOf(right));
+    if (b == 0) throw std::runtime_error("Division by zero");
+    // The one quotient that does not fit in 32 bits; the processor traps on it.
+    if (a == std::numeric_limits<std::int32_t>::min() && b == -1)
+      throw std::runtime_error("Integer overflow");
+    result = Variant(Op == TIntegerOp::Div ? a / b : a % b);
+  }
+};
+using TDivFunc = TIntegerDivisionFunc<TIntegerOp::Div>;
+using TModFunc = TIntegerDivisionFunc<TIntegerOp::Mod>;
+
+// Pattern 0 steps by 1, pattern 1 by the second argument. The variable keeps
+// its type, so an Integer that would leave the 32-bit range (or an Integer
+// stepped by a Float) fails in the assignment.
+template <TArithmeticOp Op>
+class TStepFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int pat, TExprList args, Variant&) override {
+    Variant current, delta, next;
+    TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
+    variable.Eval(current);
+    Arithmetic(Op, current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
+    variable.Assign(std::move(next));
+  }
+};
+using TIncFunc = TStepFunc<TArithmeticOp::Add>;
+using TDecFunc = TStepFunc<TArithmeticOp::Subtract>;
+
+// Ties go to the even integer; like the processor's conversion, a value
+// beyond 64 bits gives the pattern 2^63, whose low 32 bits are 0.
+class TRoundFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    std::int64_t value = 0;
+    if (!ToInt64(std::nearbyint(VariantToFloat(args[0]->ValueOf(scratch))), value)) value = 0;
+    result = Variant(Wrap(value));
+  }
+};
+
+class TTruncFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    std::int64_t value = 0;
+    if (!ToInt64(std::trunc(VariantToFloat(args[0]->ValueOf(scratch))), value)) {
+      throw std::runtime_error("Invalid floating point operation");
+    }
+    result = Variant(Wrap(value));
+  }
+};
+
+class TIntFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    result = Variant(static_cast<double>(std::trunc(VariantToFloat(args[0]->ValueOf(scratch)))));
+  }
+};
+
+class TFracFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    const long double value = VariantToFloat(args[0]->ValueOf(scratch));
+    result = Variant(static_cast<double>(value - std::trunc(value)));
+  }
+};
+
+}  // namespace
+
+void Arithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool promote, Variant& result) {
+  if (IsIntegerValue(a) && IsIntegerValue(b)) {
+    const std::int64_t x = VariantToInteger(a), y = VariantToInteger(b);
+    const std::int64_t exact = op == TArithmeticOp::Add        ? x + y
+                               : op == TArithmeticOp::Subtract ? x - y
+                                                               : x * y;
+    if (!promote || exact == static_cast<std::int32_t>(exact)) {
+      result = Variant(Wrap(exact));
+    } else {
+      result = Variant(static_cast<double>(exact));
+    }
+    return;
+  }
+  if (op == TArithmeticOp::Add && a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {
+    std::string joined;
+    joined.reserve(a.AsString().size() + b.AsString().size());
+    joined += a.AsString();
+    joined += b.AsString();
+    result = Variant(std::move(joined));
+    return;
+  }
+  const long double x = VariantToFloat(a), y = VariantToFloat(b);
+  const long double exact = op == TArithmeticOp::Add ? x + y : op == TArithmeticOp::Subtract ? x - y : x * y;
+  result = Variant(static_cast<double>(exact));
+}
+
+void RegisterArithmeticFunctions(TFuncs& funcs) {
+  RegisterBuiltin<TNegFunc>(funcs, "~", MULT, {{MULT}});
+  RegisterBuiltin<TAddFunc>(funcs, "+", ADD, {{MULT, MULT}, {STRING, STRING}});
+  RegisterBuiltin<TSubFunc>(funcs, "-", MULT, {{MULT, MULT}});
+  RegisterBuiltin<TMulFunc>(funcs, "*", MULT, {{MULT, MULT}});
+  RegisterBuiltin<TDivideFunc>(funcs, "/", FLOAT, {{MULT, MULT}});
+  RegisterBuiltin<TDivFunc>(funcs, "div", INTEGER, {{INTEGER, INTEGER}});
+  RegisterBuiltin<TModFunc>(funcs, "mod", INTEGER, {{INTEGER, INTEGER}});
+  RegisterBuiltin<TIncFunc>(funcs, "inc", VOID, {{VAR | INTEGER | FLOAT}, {VAR | INTEGER | FLOAT, MULT}});
+  RegisterBuiltin<TDecFunc>(funcs, "dec", VOID, {{VAR | INTEGER | FLOAT}, {VAR | INTEGER | FLOAT, MULT}});
+  RegisterBuiltin<TRoundFunc>(funcs, "Round", INTEGER, {{FLOAT}});
+  RegisterBuiltin<TTruncFunc>(funcs, "Trunc", INTEGER, {{FLOAT}});
+  RegisterBuiltin<TIntFunc>(funcs, "Int", FLOAT, {{FLOAT}});
+  RegisterBuiltin<TFracFunc>(funcs, "Frac", FLOAT, {{FLOAT}});
+}
+
+}  // namespace halvane

@@ -1,0 +1,103 @@
+// Comparisons and logic: > < = <> >= <= on numbers, strings and Booleans,
+// and not, and, or, xor, which always have both operands evaluated.
+#include "script/ScriptFunctionsInternal.h"
+
+namespace halvane {
+
+namespace {
+
+template <class T>
+bool Ordered(TCompareOp op, const T& a, const T& b) {
+  switch (op) {
+    case TCompareOp::Greater:
+      return a > b;
+    case TCompareOp::Less:
+      return a < b;
+    case TCompareOp::Equal:
+      return a == b;
+    case TCompareOp::UnEqual:
+      return a != b;
+    case TCompareOp::GreaterEqual:
+      return a >= b;
+    case TCompareOp::LessEqual:
+      return a <= b;
+  }
+  return false;
+}
+
+template <TCompareOp Op>
+class TCompareFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant left, right;
+    result = Variant(Compare(Op, args[0]->ValueOf(left), args[1]->ValueOf(right)));
+  }
+};
+using TGreaterFunc = TCompareFunc<TCompareOp::Greater>;
+using TLessFunc = TCompareFunc<TCompareOp::Less>;
+using TEqualFunc = TCompareFunc<TCompareOp::Equal>;
+using TUnEqualFunc = TCompareFunc<TCompareOp::UnEqual>;
+using TGreaterEqualFunc = TCompareFunc<TCompareOp::GreaterEqual>;
+using TLessEqualFunc = TCompareFunc<TCompareOp::LessEqual>;
+
+class TNotFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant scratch;
+    result = Variant(!VariantToBoolean(args[0]->ValueOf(scratch)));
+  }
+};
+
+enum class TLogicOp { And, Or, Xor };
+
+// Both operands were evaluated before the call: there is no short cut.
+template <TLogicOp Op>
+class TLogicFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant left, right;
+    const bool a = VariantToBoolean(args[0]->ValueOf(left));
+    const bool b = VariantToBoolean(args[1]->ValueOf(right));
+    result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
+  }
+};
+using TAndFunc = TLogicFunc<TLogicOp::And>;
+using TOrFunc = TLogicFunc<TLogicOp::Or>;
+using TXorFunc = TLogicFunc<TLogicOp::Xor>;
+
+}  // namespace
+
+bool Compare(TCompareOp op, const Variant& a, const Variant& b) {
+  if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
+    return Ordered(op, a.AsInteger(), b.AsInteger());
+  }
+  if (a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {
+    // std::string compares its bytes as unsigned characters.
+    return Ordered(op, a.AsString().compare(b.AsString()), 0);
+  }
+  if (a.Kind() == TVarKind::Boolean && b.Kind() == TVarKind::Boolean) {
+    return Ordered(op, a.AsBoolean(), b.AsBoolean());
+  }
+  if (IsIntegerValue(a) && IsIntegerValue(b)) return Ordered(op, VariantToInteger(a), VariantToInteger(b));
+  return Ordered(op, VariantToFloat(a), VariantToFloat(b));
+}
+
+void RegisterComparisonFunctions(TFuncs& funcs) {
+  const std::initializer_list<std::initializer_list<int>> patterns = {
+      {MULT, MULT}, {STRING, STRING}, {BOOLEAN, BOOLEAN}};
+  RegisterBuiltin<TGreaterFunc>(funcs, ">", BOOLEAN, patterns);
+  RegisterBuiltin<TLessFunc>(funcs, "<", BOOLEAN, patterns);
+  RegisterBuiltin<TEqualFunc>(funcs, "=", BOOLEAN, patterns);
+  RegisterBuiltin<TUnEqualFunc>(funcs, "<>", BOOLEAN, patterns);
+  RegisterBuiltin<TGreaterEqualFunc>(funcs, ">=", BOOLEAN, patterns);
+  RegisterBuiltin<TLessEqualFunc>(funcs, "<=", BOOLEAN, patterns);
+  RegisterBuiltin<TNotFunc>(funcs, "not", BOOLEAN, {{BOOLEAN}});
+  RegisterBuiltin<TAndFunc>(funcs, "and", BOOLEAN, {{BOOLEAN, BOOLEAN}});
+  RegisterBuiltin<TOrFunc>(funcs, "or", BOOLEAN, {{BOOLEAN, BOOLEAN}});
+  RegisterBuiltin<TXorFunc>(funcs, "xor", BOOLEAN, {{BOOLEAN, BOOLEAN}});
+}
+
+}  // namespace halvane

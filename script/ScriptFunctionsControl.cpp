@@ -1,0 +1,201 @@
+// Statements and control flow: blocks, assignment, arrays, Type, exit, break,
+// continue, IF, ELSE, WHILE, REPEAT and FOR.
+#include <vector>
+
+#include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptText.h"
+
+namespace halvane {
+
+namespace {
+
+TVarExpr& VarNode(TExpr* node) {
+  return *static_cast<TVarExpr*>(node);
+}
+
+bool IsTrue(TExpr* condition, Variant& scratch) {
+  return VariantToBoolean(condition->ValueOf(scratch));
+}
+
+// Runs one iteration's statements. False when a break ended the loop; a
+// continue only cuts the iteration short.
+bool RunBody(TExprList body, Variant& scratch) {
+  try {
+    for (TExpr* statement : body) statement->Eval(scratch);
+  } catch (const EBreak&) {
+    return false;
+  } catch (const EContinue&) {
+  }
+  return true;
+}
+
+// A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
+// call's stop test, so every iteration lets messages through and tests for a
+// stop itself.
+void EndIteration(const TFunction& loop) {
+  loop.ProcessMessages();
+  loop.CheckStop();
+}
+
+class TBeginFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    for (TExpr* statement : args) statement->Eval(scratch);
+  }
+};
+
+class TSetFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    VarNode(args[0]).Assign(args[1]->ValueOf(scratch));
+  }
+};
+
+class TSetArrayFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int pat, TExprList args, Variant&) override {
+    Variant scratch;
+    if (pat == 1) {
+      const int size = VariantToInteger(args[1]->ValueOf(scratch));
+      if (size < 0) throw std::runtime_error(SArrayCreateError);
+      VarNode(args[0]).ResizeArray(size - 1);
+      return;
+    }
+    const int kind = VariantToInteger(args[1]->ValueOf(scratch));
+    if (kind != BOOLEAN && kind != INTEGER && kind != FLOAT && kind != STRING) {
+      throw ERTE(FillMessage("Bad array type! (%s) Only basic types allowed.", {TypeName(kind)}));
+    }
+    std::vector<int> sizes;
+    sizes.reserve(args.size() - 2);
+    for (TExpr* size : args.subspan(2)) sizes.push_back(VariantToInteger(size->ValueOf(scratch)));
+    VarNode(args[0]).Assign(Variant(TVariantArray(kind, sizes)));
+  }
+};
+
+class TTypeFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override { result = Variant(args[0]->GetType()); }
+};
+
+template <class E>
+class TSignalFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList, Variant&) override { throw E(); }
+};
+using TExitFunc = TSignalFunc<EExit>;
+using TBreakFunc = TSignalFunc<EBreak>;
+using TContinueFunc = TSignalFunc<EContinue>;
+
+// Pattern 1 is an IF whose statement was empty: only its condition ran.
+class TIfFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int pat, TExprList args, Variant&) override {
+    Variant scratch;
+    if (IsTrue(args[0], scratch) && pat == 0) args[1]->Eval(scratch);
+  }
+};
+
+// Pattern 1 has no else statement.
+class TIfElseFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int pat, TExprList args, Variant&) override {
+    Variant scratch;
+    if (IsTrue(args[0], scratch)) {
+      args[1]->Eval(scratch);
+    } else if (pat == 0) {
+      args[2]->Eval(scratch);
+    }
+  }
+};
+
+// A condition that is a call (pattern 0) runs anew for every test; any other
+// condition (pattern 1) arrives as the constant it had before the loop.
+class TWhileFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    while (IsTrue(args[0], scratch)) {
+      if (!RunBody(args.subspan(1), scratch)) return;
+      EndIteration(*this);
+    }
+  }
+};
+
+// The condition comes first, before the statements.
+class TRepeatFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    do {
+      if (!RunBody(args.subspan(1), scratch)) return;
+      EndIteration(*this);
+    } while (!IsTrue(args[0], scratch));
+  }
+};
+
+// Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
+class TForFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    TVarExpr& variable = VarNode(args[0]);
+    const Variant start = args[1]->ValueOf(scratch);
+    const Variant end = args[2]->ValueOf(scratch);
+    const Variant step = args[3]->ValueOf(scratch);
+    const TExprList body = args.subspan(4);
+    const bool up = Compare(TCompareOp::Greater, step, Variant(0));
+    variable.Assign(start);
+    Variant current, next;
+    for (;;) {
+      variable.Eval(current);
+      const bool inRange =
+          up ? Compare(TCompareOp::LessEqual, start, current) && Compare(TCompareOp::LessEqual, current, end)
+             : Compare(TCompareOp::LessEqual, current, start) &&
+                   Compare(TCompareOp::GreaterEqual, current, end);
+      if (!inRange) return;
+      if (!RunBody(body, scratch)) return;
+      // The body may have changed the variable; step from what it holds now.
+      variable.Eval(current);
+      Arithmetic(TArithmeticOp::Add, current, step, true, next);
+      variable.Assign(std::move(next));
+      EndIteration(*this);
+    }
+  }
+};
+
+}  // namespace
+
+void RegisterStatementFunctions(TFuncs& funcs) {
+  const int statements = FUNC | ALL | OPEN;  // 415
+  const int statement = FUNC | ALL;          // 159
+  RegisterBuiltin<TBeginFunc>(funcs, "Script", VOID, {{statements}});
+  RegisterBuiltin<TBeginFunc>(funcs, "Begin", VOID, {{statements}});
+  RegisterBuiltin<TSetFunc>(funcs, "Set", VOID, {{VAR | ALL, ALL}});
+  RegisterBuiltin<TSetArrayFunc>(funcs, "SetArray", VOID,
+                                 {{VAR | VOID, INTEGER, INTEGER, INTEGER | OPEN},
+                                  {ARRAY | VAR | INTEGER | FLOAT | STRING | BOOLEAN, INTEGER}});
+  RegisterBuiltin<TTypeFunc>(funcs, "Type", INTEGER, {{VAR | ALL}});
+  RegisterBuiltin<TExitFunc>(funcs, "exit", VOID, {{}});
+  RegisterBuiltin<TBreakFunc>(funcs, "break", VOID, {{}});
+  RegisterBuiltin<TContinueFunc>(funcs, "continue", VOID, {{}});
+  RegisterBuiltin<TIfFunc>(funcs, "If", VOID, {{BOOLEAN, statement}, {BOOLEAN}});
+  RegisterBuiltin<TIfElseFunc>(funcs, "Else", VOID, {{BOOLEAN, statement, statement}, {BOOLEAN, statement}});
+  RegisterBuiltin<TWhileFunc>(funcs, "While", VOID, {{FUNC | BOOLEAN, statements}, {BOOLEAN, statements}});
+  RegisterBuiltin<TRepeatFunc>(funcs, "Repeat", VOID, {{FUNC | BOOLEAN, statements}, {BOOLEAN, statements}});
+  RegisterBuiltin<TForFunc>(funcs, "For", VOID,
+                            {{VAR | VOID | INTEGER, INTEGER, INTEGER, INTEGER, statements}});
+}
+
+}  // namespace halvane
