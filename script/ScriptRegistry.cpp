@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/ScriptFunctions.h"
 #include "script/ScriptHost.h"
 
 namespace halvane {
@@ -129,7 +130,9 @@ void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
   ProcessMessages();
 }
 
-TFuncs::TFuncs() {}
+TFuncs::TFuncs() {
+  RegisterBuiltinFunctions(*this);
+}
 
 TFuncs::~TFuncs() {
   functionList_.clear();

@@ -1,0 +1,141 @@
+#include "script/Script.h"
+
+#include <algorithm>
+
+#include "script/ScriptCompiler.h"
+#include "script/ScriptHost.h"
+
+namespace halvane {
+
+// Marks the component running for the length of a compile or a run, however it ends. A compile counts as
+// running too: the constants and folded operators it evaluates are calls, which process window messages, and
+// a Run or Compile started from one of those must not free the tree and items being built.
+class TScript::TRunningGuard {
+ public:
+  explicit TRunningGuard(TScript& script) : script_(script) { script_.running_ = true; }
+  ~TRunningGuard() {
+    script_.running_ = false;
+    if (!script_.functions_) script_.root_.reset();  // its registry went away while it ran
+  }
+  TRunningGuard(const TRunningGuard&) = delete;
+  TRunningGuard& operator=(const TRunningGuard&) = delete;
+
+ private:
+  TScript& script_;
+};
+
+TScript::~TScript() {
+  ClearPredefined();
+  if (functions_) functions_->RemoveFreeNotification(this);
+}
+
+void TScript::SetText(const std::string& text) {
+  text_ = text;
+  compiled_ = false;
+}
+
+void TScript::SetFunctions(TFuncs* functions) {
+  if (functions == functions_) return;
+  if (functions_) functions_->RemoveFreeNotification(this);
+  functions_ = functions;
+  if (functions_) functions_->FreeNotification(this);
+  // The tree is bound to the old registry's functions.
+  compiled_ = false;
+  if (!running_) root_.reset();
+}
+
+void TScript::FuncsRemoved(TFuncs& funcs) {
+  if (&funcs != functions_) return;
+  functions_ = nullptr;
+  compiled_ = false;
+  if (!running_) root_.reset();
+}
+
+bool TScript::Handle(const EScriptError& error) const {
+  if (exceptions_) throw;
+  ScriptHost().ShowMessage(error.what());
+  return false;
+}
+
+bool TScript::Compile() {
+  if (running_) return false;
+  if (!functions_) throw std::runtime_error("Property \"Functions\" is not defined");
+  functions_->SetStopRequested(false);
+  functions_->SetBlocking(blocking_);
+  TRunningGuard running(*this);
+  try {
+    root_.reset();
+    scriptItems_.clear();
+    dataItems_.clear();
+    for (const auto& item : predefinedItems_) dataItems_.push_back(item.get());
+    tokenizer_ = std::make_unique<TTokenizer>(text_);
+    std::unique_ptr<TFuncExpr> root;
+    try {
+      root = TScriptCompiler(*this, *tokenizer_, *functions_).ParseScript();
+    } catch (...) {
+      tokenizer_.reset();
+      throw;
+    }
+    tokenizer_.reset();
+    root_ = std::move(root);
+    compiled_ = true;
+    return true;
+  } catch (const EScriptError& error) {
+    return Handle(error);
+  }
+}
+
+bool TScript::Run() {
+  if (!compiled_) Compile();
+  if (running_) return false;
+  if (functions_) {
+    functions_->SetStopRequested(false);
+    functions_->SetBlocking(blocking_);
+  }
+  TRunningGuard running(*this);
+  try {
+    // Every run starts with the script's variables holding nothing; constants keep their values.
+    for (TDataItem* item : dataItems_) {
+      if (!item->Predefined) item->Clear();
+    }
+    if (!root_) throw std::runtime_error("Script isn't compiled!");
+    Variant result;
+    root_->Eval(result);
+    return true;
+  } catch (const EExit&) {
+    return true;
+  } catch (const EScriptError& error) {
+    return Handle(error);
+  }
+}
+
+bool TScript::AddPredefined(std::unique_ptr<TDataItem> item) {
+  if (running_) return false;
+  item->Predefined = true;
+  predefinedItems_.push_back(std::move(item));
+  compiled_ = false;
+  return true;
+}
+
+void TScript::ClearPredefined() {
+  if (running_) return;
+  std::erase_if(dataItems_, [](const TDataItem* item) { return item->Predefined; });
+  predefinedItems_.clear();
+  compiled_ = false;
+}
+
+TDataItem& TScript::AddDataItem(std::unique_ptr<TDataItem> item) {
+  dataItems_.push_back(item.get());
+  scriptItems_.push_back(std::move(item));
+  return *scriptItems_.back();
+}
+
+TDataItem* TScript::FindDataItem(std::string_view name) const {
+  const std::string upper = UpperCase(name);
+  for (TDataItem* item : dataItems_) {
+    if (item->Name == upper) return item;
+  }
+  return nullptr;
+}
+
+}  // namespace halvane

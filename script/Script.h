@@ -1,0 +1,79 @@
+// TScript, the component a host uses to run scripts: it holds the text and a link to a function registry,
+// compiles the text on demand, owns the compiled tree and the script's data items, runs the tree and decides
+// whether script errors go to the caller or into a message box. The console runs every line through one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ScriptExpressions.h"
+#include "script/ScriptRegistry.h"
+#include "script/ScriptTokenizer.h"
+
+namespace halvane {
+
+class TScript : private IFuncsObserver {
+ public:
+  TScript() = default;
+  ~TScript();
+  TScript(const TScript&) = delete;
+  TScript& operator=(const TScript&) = delete;
+
+  // True: script errors reach the caller of Compile and Run. False: they are shown through the script host's
+  // message box and the operation returns false.
+  bool Exceptions() const { return exceptions_; }
+  void SetExceptions(bool exceptions) { exceptions_ = exceptions; }
+  // Writing the text, even the same text, makes the next Run compile again.
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  // The registry whose functions the script calls (borrowed). A compiled tree belongs to the registry it was
+  // compiled against: writing another registry, or that registry going away, drops the tree.
+  TFuncs* Functions() const { return functions_; }
+  void SetFunctions(TFuncs* functions);
+  // False: every completed call lets the application process its pending messages.
+  bool Blocking() const { return blocking_; }
+  void SetBlocking(bool blocking) { blocking_ = blocking; }
+
+  // Compiles Text into a new tree; false while running, or after a script error that was shown.
+  bool Compile();
+  // Compiles if needed and runs the script once, every variable starting empty. False while running (no
+  // nested run) or after a script error that was shown; the script's exit ends it normally.
+  bool Run();
+
+  // Items a host supplies: marked Predefined, entered before the script's own items at every compile, never
+  // reset by a run. Refused (false) while running; otherwise the next Run compiles again.
+  bool AddPredefined(std::unique_ptr<TDataItem> item);
+  void ClearPredefined();
+
+  // The compiler's entries: appends an item the script owns, and finds the first item of a name.
+  TDataItem& AddDataItem(std::unique_ptr<TDataItem> item);
+  TDataItem* FindDataItem(std::string_view name) const;
+  const std::vector<TDataItem*>& DataItems() const { return dataItems_; }
+
+  bool Compiled() const { return compiled_; }
+  bool Running() const { return running_; }
+  TFuncExpr* Root() const { return root_.get(); }
+  TTokenizer* Tokenizer() const { return tokenizer_.get(); }  // only while compiling
+
+ private:
+  class TRunningGuard;
+
+  void FuncsRemoved(TFuncs& funcs) override;
+  bool Handle(const EScriptError& error) const;
+
+  TFuncs* functions_ = nullptr;
+  std::vector<TDataItem*> dataItems_;                        // lookup order: predefined items first
+  std::vector<std::unique_ptr<TDataItem>> scriptItems_;      // the compiled script's own items
+  std::vector<std::unique_ptr<TDataItem>> predefinedItems_;  // supplied by the host
+  std::unique_ptr<TTokenizer> tokenizer_;
+  std::string text_;
+  std::unique_ptr<TFuncExpr> root_;
+  bool compiled_ = false;
+  bool exceptions_ = true;
+  bool running_ = false;
+  bool blocking_ = false;
+};
+
+}  // namespace halvane

@@ -1,0 +1,296 @@
+#include "script/ScriptCompiler.h"
+
+#include <utility>
+#include <vector>
+
+#include "script/Script.h"
+
+namespace halvane {
+
+namespace {
+
+struct TOperator {
+  TTokenKind kind;
+  std::string_view name;  // the registry name of its function
+};
+
+constexpr TOperator kRelational[] = {
+    {ttEqual, "="},      {ttNotEqual, "<>"}, {ttLess, "<"},
+    {ttLessEqual, "<="}, {ttGreater, ">"},   {ttGreaterEqual, ">="},
+};
+constexpr TOperator kAdding[] = {{ttPlus, "+"}, {ttMinus, "-"}, {ttOr, "OR"}, {ttXor, "XOR"}};
+constexpr TOperator kMultiplying[] = {
+    {ttStar, "*"}, {ttSlash, "/"}, {ttDiv, "DIV"}, {ttMod, "MOD"}, {ttAnd, "AND"},
+};
+
+template <size_t N>
+const TOperator* AcceptOperator(TTokenizer& t, const TOperator (&level)[N]) {
+  for (const TOperator& op : level) {
+    if (t.Accept(op.kind)) return &op;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TExpr> Constant(Variant value, int position) {
+  return std::make_unique<TConstExpr>(std::move(value), position);
+}
+
+}  // namespace
+
+// Counts how deeply the routines are nested; the text is refused beyond kMaxDepth.
+class TScriptCompiler::TDepthGuard {
+ public:
+  explicit TDepthGuard(TScriptCompiler& compiler) : compiler_(compiler) {
+    if (++compiler_.depth_ > kMaxDepth) compiler_.t_.Error("Text nested too deeply");
+  }
+  ~TDepthGuard() { --compiler_.depth_; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+ private:
+  TScriptCompiler& compiler_;
+};
+
+std::unique_ptr<TFuncExpr> TScriptCompiler::Node(std::string_view name, int position) {
+  return std::make_unique<TFuncExpr>(funcs_, position, name);
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::Operator(std::string_view name, int position,
+                                                 std::unique_ptr<TExpr> left, std::unique_ptr<TExpr> right) {
+  auto node = Node(name, position);
+  const bool constant =
+      left->NodeKind() == TExprKind::Const && (!right || right->NodeKind() == TExprKind::Const);
+  node->AddArg(std::move(left));
+  node->AddArg(std::move(right));
+  if (!constant) return node;
+  // A real call, with its argument checks: 'a' * 2 fails here already.
+  Variant value;
+  node->Eval(value);
+  return Constant(std::move(value), position);
+}
+
+std::unique_ptr<TFuncExpr> TScriptCompiler::ParseScript() {
+  auto root = Node("SCRIPT", -1);
+  while (t_.HasToken()) {
+    root->AddArg(ParseStatement());
+    if (!t_.Accept(ttSemicolon) && t_.HasToken()) t_.Error("\";\" expected.");
+  }
+  return root;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseStatement() {
+  TDepthGuard depth(*this);
+  if (t_.Accept(ttBegin)) {
+    auto block = Node("BEGIN", t_.LastPosition());
+    while (!t_.Accept(ttEnd)) {
+      block->AddArg(ParseStatement());
+      if (!t_.Accept(ttSemicolon) && !t_.Check(ttEnd)) t_.Error("\";\" expected.");
+    }
+    return block;
+  }
+  if (t_.Check(ttSemicolon)) return nullptr;
+  return ParseSimpleStatement();
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleStatement() {
+  if (t_.Accept(ttIf)) return ParseIf();
+  if (t_.Accept(ttWhile)) return ParseWhile();
+  if (t_.Accept(ttRepeat)) return ParseRepeat();
+  if (t_.Accept(ttFor)) return ParseFor();
+  if (t_.Accept(ttConst)) {
+    ParseConst();
+    return nullptr;
+  }
+  if (t_.PeekNext(ttAssign) || t_.PeekNext(ttLBracket)) return ParseAssignment();
+  if (t_.HasToken()) return ParseCall();
+  return nullptr;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseIf() {
+  auto condition = ParseExpression();
+  if (!t_.Accept(ttThen)) t_.Error("THEN expected.");
+  auto statement = ParseStatement();
+  if (t_.Accept(ttElse)) {
+    auto node = Node("ELSE", t_.LastPosition());
+    node->AddArg(std::move(condition));
+    node->AddArg(std::move(statement));
+    node->AddArg(ParseStatement());
+    return node;
+  }
+  auto node = Node("IF", t_.LastPosition());
+  node->AddArg(std::move(condition));
+  node->AddArg(std::move(statement));
+  return node;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseFor() {
+  auto node = Node("FOR", t_.LastPosition());
+  node->AddArg(ParseVariable());
+  if (!t_.Accept(ttAssign)) t_.Error("\":=\" expected.");
+  node->AddArg(ParseExpression());
+  if (t_.Accept(ttTo)) {
+    node->AddArg(ParseExpression());
+    node->AddArg(Constant(Variant(1), -1));
+  } else if (!t_.Accept(ttDownTo)) {
+    t_.Error("TO expected.");
+  } else {
+    node->AddArg(ParseExpression());
+    node->AddArg(Constant(Variant(-1), -1));
+  }
+  if (!t_.Accept(ttDo)) t_.Error("DO expected.");
+  node->AddArg(ParseStatement());
+  return node;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseWhile() {
+  auto node = Node("WHILE", t_.LastPosition());
+  node->AddArg(ParseExpression());
+  if (!t_.Accept(ttDo)) t_.Error("DO expected.");
+  node->AddArg(ParseStatement());
+  return node;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseRepeat() {
+  auto node = Node("REPEAT", t_.LastPosition());
+  std::vector<std::unique_ptr<TExpr>> body;
+  while (!t_.Accept(ttUntil)) {
+    body.push_back(ParseStatement());
+    if (!t_.Accept(ttSemicolon) && !t_.Check(ttUntil)) t_.Error("\";\" expected.");
+  }
+  node->AddArg(ParseExpression());  // the condition comes first
+  for (auto& statement : body) node->AddArg(std::move(statement));
+  return node;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseAssignment() {
+  if (!t_.Check(ttName)) t_.Error("Variable expected.");
+  auto node = Node("SET", t_.Current()->Position);
+  node->AddArg(ParseVariable());
+  if (t_.Accept(ttAssign)) node->AddArg(ParseExpression());
+  return node;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseCall() {
+  if (!t_.Check(ttName)) t_.Error("Name expected");
+  auto node = Node(t_.Current()->Text, t_.Current()->Position);
+  t_.Accept(ttName);
+  if (t_.Accept(ttLParen) && !t_.Accept(ttRParen)) {
+    do {
+      node->AddArg(ParseExpression());
+    } while (t_.Accept(ttComma));
+    if (!t_.Accept(ttRParen)) t_.Error("\")\" expected.");
+  }
+  return node;
+}
+
+void TScriptCompiler::ParseConst() {
+  if (!t_.Check(ttName)) return;  // nothing declared; the statement ends here
+  const std::string name = t_.Current()->Text;
+  t_.Accept(ttName);
+  if (!t_.Accept(ttEqual)) t_.Error("\"=\" expected");
+  if (!t_.HasToken()) t_.Error("Name expected");
+  Variant value;
+  ParseExpression()->Eval(value);
+  script_.AddDataItem(std::make_unique<TConstant>(name, std::move(value)));
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseExpression() {
+  TDepthGuard depth(*this);
+  auto left = ParseSimpleExpression();
+  if (const TOperator* op = AcceptOperator(t_, kRelational)) {
+    const int position = t_.LastPosition();
+    auto right = ParseSimpleExpression();
+    return Operator(op->name, position, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleExpression() {
+  TDepthGuard depth(*this);
+  auto left = ParseTerm();
+  if (const TOperator* op = AcceptOperator(t_, kAdding)) {
+    const int position = t_.LastPosition();
+    auto right = ParseSimpleExpression();  // groups to the right: a - b - c is a - (b - c)
+    return Operator(op->name, position, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseTerm() {
+  TDepthGuard depth(*this);
+  auto left = ParseFactor();
+  if (const TOperator* op = AcceptOperator(t_, kMultiplying)) {
+    const int position = t_.LastPosition();
+    auto right = ParseTerm();  // groups to the right as well
+    return Operator(op->name, position, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseFactor() {
+  TDepthGuard depth(*this);
+  if (t_.Accept(ttPlus)) return ParseFactor();
+  for (const auto& [kind, name] : {std::pair{ttMinus, "~"}, std::pair{ttNot, "NOT"}}) {
+    if (t_.Accept(kind)) {
+      auto operand = ParseFactor();
+      return Operator(name, t_.LastPosition(), std::move(operand), nullptr);
+    }
+  }
+  if (t_.Accept(ttLParen)) {
+    auto inner = ParseExpression();
+    if (!t_.Accept(ttRParen)) t_.Error("\")\" expected.");
+    return inner;
+  }
+  if (t_.Check(ttName)) {
+    // A registered name is always a call, with or without parentheses, never a variable.
+    if (funcs_.Find(t_.Current()->Text)) return ParseCall();
+    if (t_.PeekNext(ttLParen)) t_.Error(FillMessage("Function %s not found", {t_.Current()->Text}));
+    return ParseVariable();
+  }
+  if (t_.Accept(ttTrue)) return Constant(Variant(true), t_.LastPosition());
+  if (t_.Accept(ttFalse)) return Constant(Variant(false), t_.LastPosition());
+  // The type words stand for their flags.
+  for (const auto& [kind, flags] : {std::pair{ttString, STRING}, std::pair{ttInteger, INTEGER},
+                                    std::pair{ttFloat, FLOAT}, std::pair{ttBoolean, BOOLEAN}}) {
+    if (t_.Accept(kind)) return Constant(Variant(flags), t_.LastPosition());
+  }
+  if (auto literal = ParseLiteral()) return literal;
+  t_.Error("Expression expected.");
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseLiteral() {
+  Variant value;
+  if (t_.Check(ttStringConst)) {
+    value = t_.Current()->Text;
+  } else if (t_.Check(ttIntConst)) {
+    value = t_.Current()->IntValue;
+  } else if (t_.Check(ttFloatConst)) {
+    value = t_.Current()->FloatValue;
+  } else {
+    return nullptr;
+  }
+  t_.Accept(t_.Current()->Kind);
+  return Constant(std::move(value), t_.LastPosition());
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseVariable() {
+  if (!t_.Check(ttName)) t_.Error("Name expected");
+  const int position = t_.Current()->Position;
+  const std::string name = t_.Current()->Text;
+  t_.Accept(ttName);
+  TDataItem* item = script_.FindDataItem(name);
+  if (!item) item = &script_.AddDataItem(std::make_unique<TVariable>(name));
+  // Constants are inlined: they fold, and an assignment to one compiles but fails when run.
+  if (dynamic_cast<TConstant*>(item)) return Constant(item->Value, position);
+  if (t_.Accept(ttLBracket)) {
+    auto element = std::make_unique<TArrayExpr>(position, item);
+    do {
+      element->AddIndex(ParseExpression());
+    } while (t_.Accept(ttComma));
+    if (!t_.Accept(ttRBracket)) t_.Error("Closing bracket \"]\" expected");
+    return element;
+  }
+  return std::make_unique<TVarExpr>(position, item);
+}
+
+}  // namespace halvane

@@ -1,0 +1,61 @@
+// The script compiler: a recursive-descent parser over the tokenizer's stream that turns a script text into
+// one tree of call nodes, every statement and operator a call of a registry function. Variables are created
+// on first mention, constants evaluated while compiling and constant sub-expressions folded. Used by TScript.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "script/ScriptExpressions.h"
+#include "script/ScriptRegistry.h"
+#include "script/ScriptTokenizer.h"
+
+namespace halvane {
+
+class TScript;
+
+class TScriptCompiler {
+ public:
+  // Nodes are bound to `funcs`; data items go to `script`. All three are borrowed for the compile.
+  TScriptCompiler(TScript& script, TTokenizer& tokenizer, TFuncs& funcs)
+      : script_(script), t_(tokenizer), funcs_(funcs) {}
+
+  // The SCRIPT node holding every top-level statement. Errors leave as ESyntaxError, or ERuntimeError from
+  // evaluating while compiling; the partial tree is freed.
+  std::unique_ptr<TFuncExpr> ParseScript();
+
+  // How deeply the routines may nest (parentheses, blocks, unary operators, operator chains) before a text is
+  // refused: far beyond real scripts, and well within the stack for compiling, running and freeing the tree.
+  static constexpr int kMaxDepth = 1000;
+
+ private:
+  class TDepthGuard;
+
+  std::unique_ptr<TExpr> ParseStatement();
+  std::unique_ptr<TExpr> ParseSimpleStatement();
+  std::unique_ptr<TExpr> ParseIf();
+  std::unique_ptr<TExpr> ParseFor();
+  std::unique_ptr<TExpr> ParseWhile();
+  std::unique_ptr<TExpr> ParseRepeat();
+  std::unique_ptr<TExpr> ParseAssignment();
+  std::unique_ptr<TExpr> ParseCall();
+  void ParseConst();
+  std::unique_ptr<TExpr> ParseExpression();
+  std::unique_ptr<TExpr> ParseSimpleExpression();
+  std::unique_ptr<TExpr> ParseTerm();
+  std::unique_ptr<TExpr> ParseFactor();
+  std::unique_ptr<TExpr> ParseLiteral();
+  std::unique_ptr<TExpr> ParseVariable();
+
+  std::unique_ptr<TFuncExpr> Node(std::string_view name, int position);
+  // The node of a binary or unary operator, replaced by its value when every operand is a constant.
+  std::unique_ptr<TExpr> Operator(std::string_view name, int position, std::unique_ptr<TExpr> left,
+                                  std::unique_ptr<TExpr> right);
+
+  TScript& script_;
+  TTokenizer& t_;
+  TFuncs& funcs_;
+  int depth_ = 0;
+};
+
+}  // namespace halvane
