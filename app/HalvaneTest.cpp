@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   app.SetMainForm(&form);
   try {
     form.FormCreate();
+    form.TypeIntoConsole(options.ExecLines);
   } catch (const std::exception& e) {
     app.ShowException(e);
   }

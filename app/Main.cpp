@@ -50,6 +50,8 @@ void TMainForm::FormCreate() {
     }
     OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
     OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
+    ScreenWidth = static_cast<int>(dialog->ModeWidth);
+    ScreenHeight = static_cast<int>(dialog->ModeHeight);
     if (!dialog->Fullscreen)
       SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
     OpenGL->SetFullscreen(dialog->Fullscreen);
@@ -73,6 +75,26 @@ void TMainForm::FormCreate() {
   Camera->ViewVolume.ViewportHeight = ClientHeight();
   Camera->ViewVolume.FarClip = 50.0;
   CreateFrameTimer();
+
+  Font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
+  Font->GridMode = true;
+  Font->SetFade(1);
+
+  Console = std::make_unique<TConsole>(*Font);
+  Console->CharSet = 0;
+  Console->SetVisible(0);
+  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  Console->AddPrompt();
+
+  Fire = std::make_unique<TFire>();
+  Fire->UpdateInterval = 0;
+  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  Fire->LoadTexture("Data\\Textures\\particle.JPG");
+  Fire->Origin = MakeVector(0, 1, 0);
+  Fire->ParticleSize = 0.5f;
+  Fire->Decay = 0.1f;
+  Fire->Init(30);
+
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -97,6 +119,16 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
+  if (!options_.EmptyFrame) {
+    Fire->BeginDraw();
+    Fire->Update(GetTickCount());
+    Fire->Draw(*Camera);
+    Fire->EndDraw();
+    SetOrtho2D(ClientWidth(), ClientHeight());
+    Console->Draw();
+  } else {
+    SetOrtho2D(ClientWidth(), ClientHeight());
+  }
   MouseLook();
   Camera->MoveForward(ForwardSpeed);
   Camera->StrafeLeft(StrafeLeftSpeed);
@@ -165,6 +197,9 @@ void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
 
 void TMainForm::FormKeyUp(uint16_t& key, TShiftState) {
   switch (key) {
+    case VK_TAB:
+      if (Console) Console->SetVisible(Console->Visible() ? 0 : 1);
+      break;
     case VK_LEFT:
       StrafeLeftSpeed = 0;
       break;
@@ -180,7 +215,17 @@ void TMainForm::FormKeyUp(uint16_t& key, TShiftState) {
   }
 }
 
-void TMainForm::FormKeyPress(char&) {}
+void TMainForm::FormKeyPress(char& key) {
+  if (Console && Console->Visible()) Console->KeyPress(static_cast<uint8_t>(key));
+}
+
+void TMainForm::TypeIntoConsole(const std::vector<std::string>& lines) {
+  if (!Console) return;
+  for (const std::string& line : lines) {
+    for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
+    Console->KeyPress(VK_RETURN);
+  }
+}
 
 void TMainForm::FormDestroy() {
   if (Timer != nullptr) Timer->SetEnabled(false);
@@ -188,6 +233,18 @@ void TMainForm::FormDestroy() {
   if (options_.ReportCamera && Camera)
     std::printf("camera %.4f %.4f %.4f pitch %.4f yaw %.4f\n", Camera->Position.x, Camera->Position.y,
                 Camera->Position.z, Camera->Pitch, Camera->Yaw);
+  if (!options_.DumpConsole.empty() && Console) {
+    try {
+      Console->Lines.SaveToFile(options_.DumpConsole);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      exitCode_ = 1;
+    }
+  }
+  // The objects that hold GL resources go while the context is still current.
+  Fire.reset();
+  Console.reset();
+  Font.reset();
   Camera.reset();
   OpenGL.reset();
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FrameStats.h"
 #include "app/GLTimer.h"
 #include "app/RunOptions.h"
+#include "effects/GLParticleSystem.h"
 #include "render/GLClass.h"
 #include "render/WindowSystem.h"
 #include "scene/Camera.h"
+#include "ui/GLConsole.h"
+#include "ui/GLText.h"
 
 namespace halvane {
 
@@ -31,6 +35,9 @@ class TMainForm : public TWindow {
   void CreateFrameTimer();
   void RenderFrame(TComponent* sender, int32_t lagCount);
 
+  // Types each line into the console, character by character, then Enter.
+  void TypeIntoConsole(const std::vector<std::string>& lines);
+
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
@@ -47,6 +54,9 @@ class TMainForm : public TWindow {
   std::unique_ptr<TOpenGL> OpenGL;
   std::unique_ptr<TFirstPersonCamera> Camera;
   TGLTimer* Timer = nullptr;  // a component owned by this window
+  std::unique_ptr<TGLFont> Font;
+  std::unique_ptr<TConsole> Console;
+  std::unique_ptr<TFire> Fire;
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
