@@ -4,48 +4,23 @@
 #include <filesystem>
 
 #include "math/DecimalSeparator.h"
+#include "tests/ase/ASEFixtureCounts.h"
 #include "tests/ase/ASETestText.h"
 #include "tests/support/GLTestContext.h"
 
 namespace halvane::test {
 namespace {
 
-struct TFixture {
-  const char* name;
-  int objects;
-  int materials;
-  int vertices;  // summed over the objects, as their *MESH_NUMVERTEX state them
-  int faces;
-};
-
-// Counted in the files themselves, independently of the reader.
-const TFixture fixtures[] = {
-    {"assimp_anim2_cameras_lights_crlf.ASE", 2, 0, 16, 24},
-    {"assimp_motion_capture_helpers.ase", 26, 0, 1057, 2016},
-    {"assimp_target_camera_anim_crlf.ase", 1, 0, 8, 12},
-    {"assimp_uv_transform.ase", 1, 1, 25, 32},
-    {"assimp_wuerfel_5mat_crlf.ASE", 5, 5, 40, 60},
-    {"darkradiant_gauge_needle.ase", 1, 1, 12, 11},
-    {"gfootball_hair_long01_cverts.ase", 1, 1, 51, 98},
-    {"gfootball_pitch_4mat.ase", 4, 4, 100, 128},
-    {"sandy_rhino_no_normals.ASE", 1, 1, 489, 973},
-    {"scorched3d_tank2_nomat_crlf.ase", 4, 0, 55, 90},
-    {"vega_ceilinglight2_submat_crlf.ase", 1, 2, 292, 492},
-};
-
 class ASEFixtures : public ASETest {};
 
 TEST_F(ASEFixtures, EveryExportLoadsWithTheCountsItStates) {
   HALVANE_REQUIRE_FIXTURES();
   const std::string dir = FixturesDir() + "/ase/";
-  int seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    (void)entry;
-    ++seen;
-  }
-  EXPECT_EQ(seen, static_cast<int>(std::size(fixtures))) << "a fixture without a row in the table";
+  const auto files =
+      std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+  EXPECT_EQ(files, static_cast<long>(ASEFixtureCounts().size())) << "a fixture without a row in the table";
 
-  for (const TFixture& fixture : fixtures) {
+  for (const TASEFixtureCounts& fixture : ASEFixtureCounts()) {
     SCOPED_TRACE(fixture.name);
     ForgetDecimalSeparatorChoice();
     TASEFile file;

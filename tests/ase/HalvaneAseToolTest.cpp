@@ -1,0 +1,181 @@
+// Runs the halvane-ase tool on small generated files and on the real
+// exports, and checks its report, its JSON and its exit status.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/ase/ASEFixtureCounts.h"
+#include "tests/ase/ASETestText.h"
+#include "tests/support/GLTestContext.h"
+
+namespace halvane::test {
+namespace {
+
+struct TRun {
+  std::string output;
+  int status = -1;
+};
+
+TRun RunTool(const std::string& arguments) {
+  TRun run;
+  std::FILE* pipe = popen((std::string(HALVANE_ASE_TOOL) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string WriteModel(const std::string& name, const std::string& text) {
+  const std::string path = TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+const char* const kMesh = R"(
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX 0 0 0 0
+			*MESH_VERTEX 1 1 0 0
+			*MESH_VERTEX 2 0 1 0
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0
+		}
+		*MESH_TVERTLIST { *MESH_TVERT 0 0 0 0 *MESH_TVERT 1 1 0 0 }
+		*MESH_NORMALS {
+			*MESH_FACENORMAL 0 0 0 1
+				*MESH_VERTEXNORMAL 0 0 0 1
+				*MESH_VERTEXNORMAL 1 0 0 1
+		})";
+
+std::string SmallModel() {
+  return "*3DSMAX_ASCIIEXPORT 200\n*COMMENT \"AsciiExport Version 2.00\"\n"
+         "*MATERIAL_LIST { *MATERIAL_COUNT 2 *MATERIAL 0 { *MATERIAL_NAME \"Stone\" "
+         "*MAP_DIFFUSE { *BITMAP \"C:\\maps\\stone.jpg\" } } *MATERIAL 1 { } }\n" +
+         GeomObject("Floor Plate", kMesh, "*MATERIAL_REF 1") + GeomObject("Empty", "") +
+         "*GROUP \"Pillars\" {\n" + GeomObject("W\xfcrfel", kMesh) + "}\n" +
+         "*GEOMOBJECT { *NODE_NAME \"NoMesh\" }\n";
+}
+
+TEST(HalvaneAseTool, PrintsEveryObjectInDrawOrderThenTotals) {
+  const std::string path = WriteModel("small.ase", SmallModel());
+  const TRun run = RunTool(path);
+  EXPECT_EQ(run.output,
+            "object Floor Plate vertices 3 faces 1 tvertices 2 normals 2 material 1\n"
+            "object Empty vertices 0 faces 0 tvertices 0 normals 0 material 0\n"
+            "object NoMesh vertices 0 faces 0 tvertices 0 normals 0 material 0\n"
+            "object W\xfcrfel vertices 3 faces 1 tvertices 2 normals 2 material 0\n"
+            "total objects 4 groups 1 materials 2 vertices 6 faces 2\n"
+            "ok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(HalvaneAseTool, FailureListsWhatWasReadAndGivesStatusOne) {
+  const TRun broken =
+      RunTool(WriteModel("broken.ase", GeomObject("Half", kMesh) + "*GEOMOBJECT { *NODE_NAME \"B\" } }"));
+  EXPECT_EQ(broken.output,
+            "object Half vertices 3 faces 1 tvertices 2 normals 2 material 0\n"
+            "object B vertices 0 faces 0 tvertices 0 normals 0 material 0\n"
+            "total objects 2 groups 0 materials 0 vertices 3 faces 1\n"
+            "failed: Brackets do not match!\n");
+  EXPECT_EQ(broken.status, 1);
+
+  const TRun negative = RunTool(WriteModel("negative.ase", "*MATERIAL_LIST { *MATERIAL -3 { } }"));
+  EXPECT_EQ(negative.output,
+            "total objects 0 groups 0 materials 0 vertices 0 faces 0\n"
+            "failed: Negative material number! (Token: \"-3\")\n");
+  EXPECT_EQ(negative.status, 1);
+
+  const std::string missing = TempDir() + "/missing.ase";
+  const TRun absent = RunTool(missing);
+  EXPECT_EQ(absent.output.rfind(
+                "total objects 0 groups 0 materials 0 vertices 0 faces 0\nfailed: Cannot open file \"" +
+                    missing + "\"",
+                0),
+            0u)
+      << absent.output;
+  EXPECT_EQ(absent.status, 1);
+
+  EXPECT_EQ(RunTool("").status, 2) << "no file named";
+  EXPECT_EQ(RunTool("a.ase b.ase").status, 2) << "two files named";
+}
+
+// Whether text is one JSON value as far as its brackets, strings and escapes
+// go: enough to catch a missing comma or an unescaped character.
+bool LooksLikeJson(const std::string& text) {
+  std::string stack;
+  bool inString = false;
+  char previous = ' ';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == ',' && (previous == ',' || previous == '{' || previous == '[')) return false;
+    if (c == '{' || c == '[') stack += c;
+    if (c == '}' || c == ']') {
+      if (stack.empty() || stack.back() != (c == '}' ? '{' : '[')) return false;
+      if (previous == ',') return false;
+      stack.pop_back();
+    }
+    if (c != ' ' && c != '\n') previous = c;
+  }
+  return stack.empty() && !inString && previous == '}';
+}
+
+TEST(HalvaneAseTool, JsonHoldsTheWholeDocument) {
+  const TRun run = RunTool("--json " + WriteModel("small.ase", SmallModel()));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(LooksLikeJson(run.output)) << run.output;
+  for (const char* part :
+       {"\"Loaded\": true", "\"Header\": {\"Version\": \"200\"}",
+        "\"Comments\": [\n    \"AsciiExport Version 2.00\"\n  ]", "\"Bitmap\": \"C:\\\\maps\\\\stone.jpg\"",
+        "\"Name\": \"Floor Plate\"", "\"Name\": \"W\\u00fcrfel\"", "\"MaterialRef\": 1",
+        "{\"A\": 0, \"B\": 1, \"C\": 2, \"EdgeAB\": true, \"EdgeBC\": true, \"EdgeCA\": true, "
+        "\"Smoothing\": 0, \"MaterialID\": 0}",
+        "[0, 1, 0]", "\"Mesh\": null", "\"Scene\": null", "\"FaceNormals\": [\n"})
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+
+  const TRun failed =
+      RunTool("--json " + WriteModel("bad.ase", "*SCENE { *SCENE_FILENAME \"x\" *SCENE_LASTFRAME 1e3 }"));
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(LooksLikeJson(failed.output)) << failed.output;
+  EXPECT_NE(failed.output.find("\"Loaded\": false,\n  \"Error\": \"'1e3' is not a valid integer value\""),
+            std::string::npos)
+      << failed.output;
+  EXPECT_NE(failed.output.find("\"FileName\": \"x\""), std::string::npos) << failed.output;
+}
+
+TEST(HalvaneAseTool, EveryFixtureLoadsWithItsStatedCounts) {
+  HALVANE_REQUIRE_FIXTURES();
+  for (const TASEFixtureCounts& fixture : ASEFixtureCounts()) {
+    const std::string path = FixturesDir() + "/ase/" + fixture.name;
+    const TRun run = RunTool(path);
+    EXPECT_EQ(run.status, 0) << fixture.name;
+    const std::string totals = "total objects " + std::to_string(fixture.objects) + " groups 0 materials " +
+                               std::to_string(fixture.materials) + " vertices " +
+                               std::to_string(fixture.vertices) + " faces " + std::to_string(fixture.faces) +
+                               "\nok\n";
+    ASSERT_GE(run.output.size(), totals.size()) << fixture.name;
+    EXPECT_EQ(run.output.substr(run.output.size() - totals.size()), totals) << fixture.name;
+
+    const TRun json = RunTool("--json " + path);
+    EXPECT_EQ(json.status, 0) << fixture.name;
+    EXPECT_TRUE(LooksLikeJson(json.output)) << fixture.name;
+  }
+}
+
+}  // namespace
+}  // namespace halvane::test
