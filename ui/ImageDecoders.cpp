@@ -128,6 +128,12 @@ bool DecodeJpegMemory(const uint8_t* bytes, uint64_t size, std::vector<uint8_t>*
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  // Checked before decompression starts: a progressive file would otherwise
+  // allocate its whole coefficient buffer first.
+  if (static_cast<uint64_t>(info.image_width) * info.image_height > size * kMaxJpegPixelsPerFileByte) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   info.scale_num = 1;
@@ -137,7 +143,7 @@ bool DecodeJpegMemory(const uint8_t* bytes, uint64_t size, std::vector<uint8_t>*
   const uint64_t w = info.output_width;
   const uint64_t h = info.output_height;
   const unsigned components = static_cast<unsigned>(info.output_components);
-  if (w == 0 || h == 0 || w * h > size * kMaxJpegPixelsPerFileByte || (components != 3 && components != 4)) {
+  if (w == 0 || h == 0 || (components != 3 && components != 4)) {
     jpeg_destroy_decompress(&info);
     return false;
   }

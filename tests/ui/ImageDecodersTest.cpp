@@ -213,11 +213,25 @@ TEST(DecodeJPG, BrokenFilesAreRefused) {
   // A frame header claiming 65500 x 65500 in front of almost nothing.
   TBytes forged = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xDC, 0xFF, 0xDC, 1, 1, 0x11, 0};
   forged.resize(1024, 0);
+  // The good file with its frame header claiming 65500 x 65500 pixels, for
+  // both a baseline and a progressive frame.
+  TBytes huge = bytes;
+  for (size_t i = 0; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = huge[i + 7] = 0xFF;
+      huge[i + 6] = huge[i + 8] = 0xDC;
+      break;
+    }
+  TBytes hugeProgressive = huge;
+  for (size_t i = 0; i + 1 < hugeProgressive.size(); ++i)
+    if (hugeProgressive[i] == 0xFF && hugeProgressive[i + 1] == 0xC0) hugeProgressive[i + 1] = 0xC2;
   const std::vector<std::pair<const char*, TBytes>> cases = {{"empty", {}},
                                                              {"not a JPEG", TBytes(100, 'x')},
                                                              {"cut in half", half},
                                                              {"only the start", header},
-                                                             {"forged size", forged}};
+                                                             {"forged size", forged},
+                                                             {"65500 x 65500 baseline", huge},
+                                                             {"65500 x 65500 progressive", hugeProgressive}};
   TTextureImage image;
   for (const auto& [name, data] : cases)
     EXPECT_FALSE(DecodeJPG(WriteFile(dir, "bad.jpg", data), image)) << name;
