@@ -21,6 +21,8 @@ namespace {
 std::atomic<uint64_t> allocations{0};
 }  // namespace
 
+// Counting replacements of the global allocator. Not inlined, so that the
+// compiler does not pair an inlined malloc with a library delete and warn.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
