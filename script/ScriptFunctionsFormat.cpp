@@ -29,21 +29,22 @@ class TFormatFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     // The values are read in place; scratch only holds those that are not
-    // constants, so most calls need no allocation beyond the text.
+    // constants. Up to inlineCount values need no allocation beyond the text.
     constexpr std::size_t inlineCount = 8;
     const std::size_t count = args.size() - 1;
     std::array<Variant, inlineCount> inlineScratch;
     std::array<TFormatArg, inlineCount> inlineValues;
     std::vector<Variant> heapScratch;
     std::vector<TFormatArg> heapValues;
-    std::span<Variant> scratch(inlineScratch.data(), count);
-    std::span<TFormatArg> values(inlineValues.data(), count);
     if (count > inlineCount) {
       heapScratch.resize(count);
       heapValues.resize(count);
-      scratch = heapScratch;
-      values = heapValues;
     }
+    const std::span<Variant> scratch = count > inlineCount ? std::span<Variant>(heapScratch)
+                                                           : std::span<Variant>(inlineScratch.data(), count);
+    const std::span<TFormatArg> values = count > inlineCount
+                                             ? std::span<TFormatArg>(heapValues)
+                                             : std::span<TFormatArg>(inlineValues.data(), count);
     for (std::size_t i = 0; i < count; ++i) values[i] = FormatArgOf(args[i + 1]->ValueOf(scratch[i]));
     Variant patternValue;
     result = Variant(FormatPieces(args[0]->ValueOf(patternValue).AsString(), values));

@@ -1,6 +1,4 @@
 // The built-ins on hand-built call trees: registration, values, messages.
-#include "script/ScriptFunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,10 +44,6 @@ class TProbeFunc final : public TFunction {
 
 class ScriptFunctionsTest : public ::testing::Test {
  protected:
-  ScriptFunctionsTest() {
-    if (!funcs.Find("SCRIPT")) RegisterBuiltinFunctions(funcs);
-  }
-
   static Node C(Variant value) { return std::make_unique<TConstExpr>(std::move(value), 1); }
 
   TVariable& Variable(std::string_view name) {
