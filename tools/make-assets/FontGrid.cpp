@@ -1,7 +1,8 @@
 // Renders the font grid. The engine draws a cell as a quad one character wide
 // and two character heights tall (16 x 32 pixels at 640 x 480) and moves the
 // pen by 14/16 of the width, so glyphs are rendered twice as wide as tall in
-// the square cells and their advance fits the first 14/16 of a cell.
+// the square cells and their advance fits the first 14/16 of a cell. The
+// DejaVu fonts' licence allows distributing pictures rendered from them.
 #include "tools/make-assets/FontGrid.h"
 
 #include <ft2build.h>
