@@ -160,9 +160,10 @@ TGeomObjectDef Box(const std::string& name, int material, const TVec3& min, cons
   return Object(name, material, std::move(mesh));
 }
 
-std::string Numbered(const char* prefix, int number, const char* suffix) {
+// Two-digit numbering as 3ds Max names copies: PillarL01, PillarL02, ...
+std::string Numbered(const char* prefix, int number) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s%02d%s", prefix, number, suffix);
+  std::snprintf(buffer, sizeof buffer, "%s%02d", prefix, number);
   return buffer;
 }
 
@@ -198,15 +199,14 @@ void AddPillar(TSceneDef& scene, const std::string& name, double x, double y) {
 void AddColonnade(TSceneDef& scene) {
   for (const int side : {-1, 1}) {
     for (int i = 0; i < kPillarsPerRow; ++i)
-      AddPillar(scene, Numbered(side < 0 ? "PillarL" : "PillarR", i + 1, ""), side * kRowX,
-                i * kPillarSpacing);
+      AddPillar(scene, Numbered(side < 0 ? "PillarL" : "PillarR", i + 1), side * kRowX, i * kPillarSpacing);
     scene.objects.push_back(Box(side < 0 ? "BeamLeft" : "BeamRight", kOak,
                                 {side * kRowX - 0.4, kHallNear, kCapitalTop},
                                 {side * kRowX + 0.4, kHallFar, kBeamTop}));
   }
   for (int i = 0; i < kPillarsPerRow; ++i) {
     const double y = i * kPillarSpacing;
-    scene.objects.push_back(Box(Numbered("CrossBeam", i + 1, ""), kOak, {-kHallHalfWidth, y - 0.3, kBeamTop},
+    scene.objects.push_back(Box(Numbered("CrossBeam", i + 1), kOak, {-kHallHalfWidth, y - 0.3, kBeamTop},
                                 {kHallHalfWidth, y + 0.3, kCrossBeamTop}));
   }
 }
