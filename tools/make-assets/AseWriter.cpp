@@ -50,17 +50,6 @@ std::string Reals(const TVec3& v) {
   return Real(v.x) + "\t" + Real(v.y) + "\t" + Real(v.z);
 }
 
-TVec3 Subtract(const TVec3& a, const TVec3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-TVec3 Cross(const TVec3& a, const TVec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TVec3 Normalized(const TVec3& v) {
-  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return length > 0 ? TVec3{v.x / length, v.y / length, v.z / length} : v;
-}
-
 // Rows 0 to 2 are the node's axes in world coordinates, row 3 its position.
 struct TNodeAxes {
   TVec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
@@ -82,7 +71,7 @@ void WriteNodeTM(TAseText& out, const std::string& name, const TVec3& position, 
   const double trace = axes.x.x + axes.y.y + axes.z.z;
   const double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, (trace - 1) / 2)));
   TVec3 axis{0, 0, 0};
-  if (angle > 1e-6) axis = Normalized({axes.y.z - axes.z.y, axes.z.x - axes.x.z, axes.x.y - axes.y.x});
+  if (angle > 1e-6) axis = Unit({axes.y.z - axes.z.y, axes.z.x - axes.x.z, axes.x.y - axes.y.x});
   out.Line("*TM_ROTAXIS %s", Reals(axis).c_str());
   out.Line("*TM_ROTANGLE %s", Real(angle).c_str());
   out.Line("*TM_SCALE %s", Reals({1, 1, 1}).c_str());
@@ -124,8 +113,7 @@ void WriteMesh(TAseText& out, const TMeshDef& mesh, int material) {
   for (size_t i = 0; i < mesh.faces.size(); ++i) {
     const TFaceDef& f = mesh.faces[i];
     const TVec3& a = mesh.vertices[size_t(f.a)];
-    const TVec3 normal =
-        Normalized(Cross(Subtract(mesh.vertices[size_t(f.b)], a), Subtract(mesh.vertices[size_t(f.c)], a)));
+    const TVec3 normal = Unit(Cross(Sub(mesh.vertices[size_t(f.b)], a), Sub(mesh.vertices[size_t(f.c)], a)));
     out.Line("*MESH_FACENORMAL %zu\t%s", i, Reals(normal).c_str());
     for (const int corner : {f.a, f.b, f.c})
       out.Line("\t*MESH_VERTEXNORMAL %d\t%s", corner, Reals(mesh.normals[size_t(corner)]).c_str());
@@ -217,8 +205,8 @@ void WriteCamera(TAseText& out, const TCameraDef& camera) {
   out.Line("*NODE_NAME \"%s\"", camera.name.c_str());
   out.Line("*CAMERA_TYPE Target");
   TNodeAxes axes;
-  axes.z = Normalized(Subtract(camera.position, camera.target));
-  axes.x = Normalized(Cross({0, 0, 1}, axes.z));
+  axes.z = Unit(Sub(camera.position, camera.target));
+  axes.x = Unit(Cross({0, 0, 1}, axes.z));
   axes.y = Cross(axes.z, axes.x);
   WriteNodeTM(out, camera.name, camera.position, axes);
   WriteNodeTM(out, camera.name + ".Target", camera.target);
@@ -227,13 +215,18 @@ void WriteCamera(TAseText& out, const TCameraDef& camera) {
   out.Line("*CAMERA_NEAR %s", Real(0).c_str());
   out.Line("*CAMERA_FAR %s", Real(1000).c_str());
   out.Line("*CAMERA_FOV %s", Real(camera.fov).c_str());
-  const TVec3 d = Subtract(camera.target, camera.position);
+  const TVec3 d = Sub(camera.target, camera.position);
   out.Line("*CAMERA_TDIST %s", Real(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)).c_str());
   out.Close();
   out.Close();
 }
 
 }  // namespace
+
+TVec3 Unit(const TVec3& v) {
+  const double length = std::sqrt(Dot(v, v));
+  return length > 0 ? Times(v, 1 / length) : v;
+}
 
 std::string WriteAse(const TSceneDef& scene) {
   TAseText out;

@@ -13,6 +13,21 @@ struct TVec3 {
   double x = 0, y = 0, z = 0;
 };
 
+inline TVec3 Sub(const TVec3& a, const TVec3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline TVec3 Times(const TVec3& a, double f) {
+  return {a.x * f, a.y * f, a.z * f};
+}
+inline double Dot(const TVec3& a, const TVec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline TVec3 Cross(const TVec3& a, const TVec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// v scaled to length 1; a zero vector stays zero.
+TVec3 Unit(const TVec3& v);
+
 struct TFaceDef {
   int a, b, c;      // vertex indices, counter-clockwise seen from the front
   bool ab, bc, ca;  // edge visibility: the diagonal of a quad is hidden

@@ -34,22 +34,6 @@ constexpr int kShaftSides = 16;
 constexpr double kPlinthTop = 0.3, kShaftTop = 4.5, kCapitalTop = 5.0;
 constexpr double kBeamTop = 5.6, kCrossBeamTop = 6.1;
 
-TVec3 Sub(const TVec3& a, const TVec3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-TVec3 Times(const TVec3& a, double f) {
-  return {a.x * f, a.y * f, a.z * f};
-}
-double Dot(const TVec3& a, const TVec3& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TVec3 Cross(const TVec3& a, const TVec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TVec3 Unit(const TVec3& v) {
-  return Times(v, 1 / std::sqrt(Dot(v, v)));
-}
-
 // Adds one flat quad p0..p3 (counter-clockwise from the front) as two
 // triangles sharing a hidden diagonal. Texture coordinates are the corners'
 // positions along the quad's own right and up directions, in copies of the

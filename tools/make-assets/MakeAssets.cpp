@@ -57,10 +57,10 @@ void Report(const fs::path& file) {
   std::printf("%s: %ju bytes\n", file.string().c_str(), std::uintmax_t(fs::file_size(file)));
 }
 
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+void WriteText(const std::string& fileName, const std::string& text) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   out.write(text.data(), std::streamsize(text.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + fileName);
 }
 
 void Run(const TOptions& options) {
@@ -68,30 +68,29 @@ void Run(const TOptions& options) {
                  ui = options.output / "UI";
   for (const fs::path& folder : {models, textures, ui}) fs::create_directories(folder);
 
-  const auto written = [](const fs::path& file) {
+  // Each step writes one file; the list says what is written where.
+  const auto make = [](const fs::path& file, const auto& write) {
+    write(file.string());
     Report(file);
-    return file;
   };
   const auto jpeg = [&](const fs::path& file, const TImage& image, int quality) {
-    WriteJPEG(file.string(), image, quality);
-    written(file);
+    make(file, [&](const std::string& name) { WriteJPEG(name, image, quality); });
+  };
+  const auto tga = [&](const fs::path& file, const TImage& image, int bits) {
+    make(file, [&](const std::string& name) { WriteTGA(name, image, bits); });
   };
 
-  WriteText(models / "pillars2.ASE", WriteAse(MakeHall()));
-  written(models / "pillars2.ASE");
+  make(models / "pillars2.ASE", [](const std::string& name) { WriteText(name, WriteAse(MakeHall())); });
   jpeg(textures / kMarbleTexture, MakeMarble(kTextureSize), kJpegQuality);
   jpeg(textures / kGraniteTexture, MakeGranite(kTextureSize), kJpegQuality);
-  WriteBMP((textures / kStoneWallTexture).string(), MakeStoneWall(kTextureSize));
-  written(textures / kStoneWallTexture);
-  WriteTGA((textures / kFloorTexture).string(), MakeFloorTiles(kTextureSize), 24);
-  written(textures / kFloorTexture);
-  WriteTGA((textures / kOakTexture).string(), MakeWood(kTextureSize), 32);
-  written(textures / kOakTexture);
+  make(textures / kStoneWallTexture,
+       [](const std::string& name) { WriteBMP(name, MakeStoneWall(kTextureSize)); });
+  tga(textures / kFloorTexture, MakeFloorTiles(kTextureSize), 24);
+  tga(textures / kOakTexture, MakeWood(kTextureSize), 32);
   // Added onto the scene: near-black must stay black, so a high quality.
   jpeg(textures / "particle.JPG", MakeParticle(128), 98);
 
-  WriteTGA((ui / "font.TGA").string(), MakeFontGrid(options.regularFont, options.boldFont, 512), 32);
-  written(ui / "font.TGA");
+  tga(ui / "font.TGA", MakeFontGrid(options.regularFont, options.boldFont, 512), 32);
   jpeg(ui / "conback.JPG", MakeConsoleBackground(512, 256), kJpegQuality);
 }
 
