@@ -30,7 +30,7 @@ class TNegFunc final : public TFunction {
     Variant scratch;
     const Variant& value = args[0]->ValueOf(scratch);
     if (IsIntegerValue(value)) {
-      result = Variant(Wrap(-static_cast<std::int64_t>(VariantToInteger(value))));
+      result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
     } else {
       result = Variant(static_cast<double>(-VariantToFloat(value)));
     }
@@ -70,8 +70,8 @@ class TIntegerDivisionFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant left, right;
-    const std::int32_t a = VariantToInteger(args[0]->ValueOf(left));
-    const std::int32_t b = VariantToInteger(args[1]->ValueOf(right));
+    const std::int32_t a = IntegerOf(args[0]->ValueOf(left));
+    const std::int32_t b = IntegerOf(args[1]->ValueOf(right));
     if (b == 0) throw std::runtime_error("Division by zero");
     // The one quotient that does not fit in 32 bits; the processor traps on it.
     if (a == std::numeric_limits<std::int32_t>::min() && b == -1)
@@ -149,7 +149,7 @@ class TFracFunc final : public TFunction {
 
 void Arithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool promote, Variant& result) {
   if (IsIntegerValue(a) && IsIntegerValue(b)) {
-    const std::int64_t x = VariantToInteger(a), y = VariantToInteger(b);
+    const std::int64_t x = IntegerOf(a), y = IntegerOf(b);
     const std::int64_t exact = op == TArithmeticOp::Add        ? x + y
                                : op == TArithmeticOp::Subtract ? x - y
                                                                : x * y;

@@ -81,7 +81,7 @@ bool Compare(TCompareOp op, const Variant& a, const Variant& b) {
   if (a.Kind() == TVarKind::Boolean && b.Kind() == TVarKind::Boolean) {
     return Ordered(op, a.AsBoolean(), b.AsBoolean());
   }
-  if (IsIntegerValue(a) && IsIntegerValue(b)) return Ordered(op, VariantToInteger(a), VariantToInteger(b));
+  if (IsIntegerValue(a) && IsIntegerValue(b)) return Ordered(op, IntegerOf(a), IntegerOf(b));
   return Ordered(op, VariantToFloat(a), VariantToFloat(b));
 }
 

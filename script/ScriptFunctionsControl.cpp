@@ -61,18 +61,18 @@ class TSetArrayFunc final : public TFunction {
   void Eval(int pat, TExprList args, Variant&) override {
     Variant scratch;
     if (pat == 1) {
-      const int size = VariantToInteger(args[1]->ValueOf(scratch));
+      const int size = IntegerOf(args[1]->ValueOf(scratch));
       if (size < 0) throw std::runtime_error(SArrayCreateError);
       VarNode(args[0]).ResizeArray(size - 1);
       return;
     }
-    const int kind = VariantToInteger(args[1]->ValueOf(scratch));
+    const int kind = IntegerOf(args[1]->ValueOf(scratch));
     if (kind != BOOLEAN && kind != INTEGER && kind != FLOAT && kind != STRING) {
       throw ERTE(FillMessage("Bad array type! (%s) Only basic types allowed.", {TypeName(kind)}));
     }
     std::vector<int> sizes;
     sizes.reserve(args.size() - 2);
-    for (TExpr* size : args.subspan(2)) sizes.push_back(VariantToInteger(size->ValueOf(scratch)));
+    for (TExpr* size : args.subspan(2)) sizes.push_back(IntegerOf(size->ValueOf(scratch)));
     VarNode(args[0]).Assign(Variant(TVariantArray(kind, sizes)));
   }
 };

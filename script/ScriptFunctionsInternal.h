@@ -3,6 +3,7 @@
 // comparisons that the operators, inc, dec and FOR all use.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -30,6 +31,12 @@ void RegisterBuiltin(TFuncs& funcs, std::string_view name, int resultType,
 inline bool IsIntegerValue(const Variant& value) {
   const TVarKind kind = value.Kind();
   return kind == TVarKind::Integer || kind == TVarKind::SmallInt || kind == TVarKind::Byte;
+}
+
+// VariantToInteger with the common case inline: the loops of a script spend
+// much of their time reading Integers.
+inline std::int32_t IntegerOf(const Variant& value) {
+  return value.Kind() == TVarKind::Integer ? value.AsInteger() : VariantToInteger(value);
 }
 
 enum class TArithmeticOp { Add, Subtract, Multiply };

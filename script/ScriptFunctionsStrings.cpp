@@ -43,7 +43,7 @@ class TInsertFunc final : public TFunction {
     TVarExpr& target = VarNode(args[1]);
     target.Eval(targetValue);
     std::string text = targetValue.AsString();
-    const std::int64_t index = VariantToInteger(args[2]->ValueOf(indexValue));
+    const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));
     if (source.empty()) return;
     const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, text.size());
     text.insert(at, source);
@@ -60,8 +60,8 @@ class TDeleteFunc final : public TFunction {
     TVarExpr& target = VarNode(args[0]);
     target.Eval(targetValue);
     std::string text = targetValue.AsString();
-    const std::int64_t index = VariantToInteger(args[1]->ValueOf(indexValue));
-    const std::int64_t count = VariantToInteger(args[2]->ValueOf(countValue));
+    const std::int64_t index = IntegerOf(args[1]->ValueOf(indexValue));
+    const std::int64_t count = IntegerOf(args[2]->ValueOf(countValue));
     if (index < 1 || index > static_cast<std::int64_t>(text.size()) || count <= 0) return;
     text.erase(index - 1, count);
     target.Assign(Variant(std::move(text)));
@@ -75,8 +75,8 @@ class TCopyFunc final : public TFunction {
   void Eval(int, TExprList args, Variant& result) override {
     Variant textValue, indexValue, countValue;
     const std::string& text = args[0]->ValueOf(textValue).AsString();
-    const std::int64_t index = std::max<std::int64_t>(VariantToInteger(args[1]->ValueOf(indexValue)), 1);
-    const std::int64_t count = VariantToInteger(args[2]->ValueOf(countValue));
+    const std::int64_t index = std::max<std::int64_t>(IntegerOf(args[1]->ValueOf(indexValue)), 1);
+    const std::int64_t count = IntegerOf(args[2]->ValueOf(countValue));
     if (index > static_cast<std::int64_t>(text.size()) || count < 0) {
       result = Variant(std::string());
     } else {
@@ -111,7 +111,7 @@ class TIntToStrFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant scratch;
-    result = Variant(IntToStr(VariantToInteger(args[0]->ValueOf(scratch))));
+    result = Variant(IntToStr(IntegerOf(args[0]->ValueOf(scratch))));
   }
 };
 
