@@ -20,6 +20,22 @@ constexpr GLsizei kListsAfter = 96;
 constexpr GLsizei kGlyphs = 256;
 constexpr GLsizei kListBlock = kListsBefore + kGlyphs + kListsAfter;
 
+// One glyph's quad with its pen at penX: the cell of the 16 x 16 grid, the
+// first glyph at the top left of the picture.
+void GlyphQuad(int glyph, double penX) {
+  const float s0 = static_cast<float>(glyph % 16) / 16.0f;
+  const float tTop = 1.0f - static_cast<float>(glyph / 16) / 16.0f;
+  const float tBottom = tTop - 0.0625f;
+  glTexCoord2f(s0, tBottom);
+  glVertex2d(penX, CharHeight);
+  glTexCoord2f(s0 + 0.0625f, tBottom);
+  glVertex2d(penX + CharWidth, CharHeight);
+  glTexCoord2f(s0 + 0.0625f, tTop);
+  glVertex2d(penX + CharWidth, 0);
+  glTexCoord2f(s0, tTop);
+  glVertex2d(penX, 0);
+}
+
 }  // namespace
 
 uint32_t TGLFont::GetTickCountClock() {
@@ -29,7 +45,7 @@ uint32_t TGLFont::GetTickCountClock() {
 TGLFont::TGLFont(const std::string& fileName) {
   CharWidth = ScreenWidth * 16 / 640;
   CharHeight = ScreenHeight * 16 / 480;
-  const double advance = ScreenWidth * 14 / 640;
+  Advance = ScreenWidth * 14 / 640;
   Texture.Mipmaps = false;
   FadeInterval = 1;
   if (!Texture.LoadTGA(fileName)) throw std::runtime_error("Could not load font texture");
@@ -42,20 +58,10 @@ TGLFont::TGLFont(const std::string& fileName) {
     glNewList(block + static_cast<GLuint>(i), GL_COMPILE);
     const int glyph = i - kListsBefore;
     if (glyph >= 0 && glyph < kGlyphs) {
-      const float s0 = static_cast<float>(glyph % 16) / 16.0f;
-      const float tTop = 1.0f - static_cast<float>(glyph / 16) / 16.0f;
-      const float tBottom = tTop - 0.0625f;
       glBegin(GL_QUADS);
-      glTexCoord2f(s0, tBottom);
-      glVertex2d(0, CharHeight);
-      glTexCoord2f(s0 + 0.0625f, tBottom);
-      glVertex2d(CharWidth, CharHeight);
-      glTexCoord2f(s0 + 0.0625f, tTop);
-      glVertex2d(CharWidth, 0);
-      glTexCoord2f(s0, tTop);
-      glVertex2d(0, 0);
+      GlyphQuad(glyph, 0);
       glEnd();
-      glTranslated(advance, 0, 0);
+      glTranslated(Advance, 0, 0);
     }
     glEndList();
   }
@@ -108,10 +114,23 @@ void TGLFont::Print(int x, int y, unsigned charSet, std::string_view text) {
     glTranslated(x * CharWidth, y * CharHeight * 2, 0);
   else
     glTranslated(x, y, 0);
-  glListBase(ListBase - 32 + charSet * 128);
   glScalef(1, 2, 1);
+  // The same quads the glyph lists hold, in one batch: calling a list per
+  // character costs a draw and a matrix change each, which dominates the
+  // console's frame on a software renderer. The matrix ends where the lists'
+  // advances would have left it.
   const size_t length = std::min(text.find('\0'), text.size());
-  glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, text.data());
+  const int first = -32 + static_cast<int>(charSet) * 128;
+  double pen = 0;
+  glBegin(GL_QUADS);
+  for (size_t i = 0; i < length; ++i) {
+    const int glyph = static_cast<unsigned char>(text[i]) + first;
+    if (glyph < 0 || glyph >= kGlyphs) continue;  // an empty list: no quad, no advance
+    GlyphQuad(glyph, pen);
+    pen += Advance;
+  }
+  glEnd();
+  glTranslated(pen, 0, 0);
   glColor4b(127, 127, 127, 127);
 }
 

@@ -1,5 +1,5 @@
 // The bitmap font and the 2D overlay: TGLFont draws text from a 16 x 16 glyph
-// grid in one TGA through 256 display lists and fades its own alpha, which the
+// grid in one TGA (each glyph also compiled into a display list) and fades its own alpha, which the
 // console uses as its shown state; SetOrtho2D and DrawTexturedQuad set up and
 // fill the overlay. Used by the main window and the console.
 #pragma once
@@ -53,7 +53,8 @@ class TGLFont {
   uint8_t Alpha() const { return static_cast<uint8_t>(Colour >> 24); }
 
   TTexture Texture;
-  uint32_t ListBase = 0;                                      // first of the 256 glyph lists
+  uint32_t ListBase = 0;  // first of the 256 glyph lists; a list draws its glyph and advances the pen
+  double Advance = 14;    // pen advance per glyph in pixels, from the screen width
   TPackedColor Colour = MakePackedColor(127, 127, 127, 127);  // signed bytes for glColor4bv: 127 is full
   bool FadeDone = false;
   uint8_t FadeMode = 0;
