@@ -167,7 +167,10 @@ bool AppendFixedMagnitude(std::string& out, long double magnitude, int decimals,
     return true;
   }
   RoundTo(d, std::min(d.Exponent + 1 + decimals, kMaxPrecision));
-  const char thousands = FormatSettings().ThousandSeparator;
+  // Once the ASE reader has made "," the decimal separator, grouping with ","
+  // as well would make 1,234,50 unreadable; the groups then take ".".
+  char thousands = FormatSettings().ThousandSeparator;
+  if (thousands == DecimalSeparator()) thousands = thousands == '.' ? ',' : '.';
   for (int p = std::max(d.Exponent, 0); p >= 0; --p) {
     out += d.DigitAt(p);
     if (grouped && p > 0 && p % 3 == 0) out += thousands;

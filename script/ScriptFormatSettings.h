@@ -10,10 +10,10 @@
 namespace halvane {
 
 struct TFormatSettings {
-  char ThousandSeparator;
-  char DateSeparator;    // what "/" in a date pattern stands for
-  char TimeSeparator;    // what ":" in a date pattern stands for
-  int CurrencyDecimals;  // decimals of %m without a precision
+  char ThousandSeparator;  // "." instead while it is the decimal separator
+  char DateSeparator;      // what "/" in a date pattern stands for
+  char TimeSeparator;      // what ":" in a date pattern stands for
+  int CurrencyDecimals;    // decimals of %m without a precision
   // Money texts: "#" marks where the number (with thousands separators)
   // goes; a negative amount uses the second form with the number unsigned.
   std::string_view CurrencyFormat;

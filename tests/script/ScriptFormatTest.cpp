@@ -136,6 +136,9 @@ TEST(ScriptFormatTest, FloatsUseTheProcessWideDecimalSeparator) {
   EXPECT_EQ(Fmt("%e", {1.5L}), "1,50000000000000E+000");
   EXPECT_EQ(Fmt("%g", {0.25L}), "0,25");
   EXPECT_EQ(FloatToStr(-2.5L), "-2,5");
+  // The groups give way to the decimal comma.
+  EXPECT_EQ(Fmt("%n", {1234567.5L}), "1.234.567,50");
+  EXPECT_EQ(Fmt("%m", {-1234.5L}), "($1.234,50)");
 }
 
 TEST(ScriptFormatTest, BadDirectivesAndArgumentsAreErrors) {
