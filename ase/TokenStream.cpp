@@ -1,9 +1,12 @@
 #include "ase/TokenStream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -17,13 +20,39 @@ namespace halvane {
 
 namespace {
 
-// NUL, TAB, LF, CR and space; nothing else separates tokens.
-constexpr bool IsDelimiter(unsigned char c) {
-  return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
-}
+// TAB, LF, CR and space separate tokens, and so does NUL, which also ends the
+// text. A table, as the tokenizer asks it for every byte of the file.
+enum TCharKind : uint8_t { ckToken, ckSeparator, ckEnd };
+constexpr std::array<TCharKind, 256> charKinds = [] {
+  std::array<TCharKind, 256> table{};
+  for (const int c : {9, 10, 13, 32}) table[static_cast<size_t>(c)] = ckSeparator;
+  table[0] = ckEnd;
+  return table;
+}();
 
 constexpr unsigned char UpperAscii(unsigned char c) {
   return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+// The length of the token at p: eight bytes at a time look for a byte below
+// "!" (every separator and NUL is one); a control character among them that
+// is not a separator belongs to the token. Reads up to seven bytes past the
+// text's end, which the block's padding holds.
+static_assert(std::endian::native == std::endian::little);
+inline size_t TokenLength(const char* p) {
+  size_t n = 0;
+  for (;;) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p + n, sizeof bytes);
+    const uint64_t low = (bytes - 0x2121212121212121ull) & ~bytes & 0x8080808080808080ull;
+    if (low == 0) {
+      n += 8;
+      continue;
+    }
+    n += static_cast<size_t>(std::countr_zero(low)) / 8;
+    if (charKinds[static_cast<unsigned char>(p[n])] != ckToken) return n;
+    ++n;
+  }
 }
 
 bool separatorChosen = false;  // GUI thread only, like the separator itself
@@ -57,23 +86,19 @@ int HexDigit(char c) {
 }
 
 // For a number that from_chars finds beyond the single range: whether its
-// magnitude is huge (true) or tiny (false), from its decimal exponent.
-bool IsHuge(std::string_view mantissa, std::string_view exponent) {
-  int64_t scale = 0;  // the power of ten of the first significant digit, roughly
+// magnitude is huge (true) or tiny (false), from the position of its first
+// significant digit and its exponent (saturated, so far beyond either limit).
+bool IsHuge(std::string_view mantissa, int exponent) {
+  int64_t scale = 0;
   size_t i = 0;
-  while (i < mantissa.size() && (mantissa[i] == '0')) ++i;
+  while (i < mantissa.size() && mantissa[i] == '0') ++i;
   if (i < mantissa.size() && IsDigit(mantissa[i])) {
     while (i < mantissa.size() && IsDigit(mantissa[i])) ++i, ++scale;
   } else if (i < mantissa.size()) {
     ++i;  // the separator
     while (i < mantissa.size() && mantissa[i] == '0') ++i, --scale;
   }
-  int64_t power = 0;
-  size_t j = 0;
-  bool negative = false;
-  if (j < exponent.size() && (exponent[j] == '+' || exponent[j] == '-')) negative = exponent[j++] == '-';
-  for (; j < exponent.size() && power < 1000000; ++j) power = power * 10 + (exponent[j] - '0');
-  return scale + (negative ? -power : power) > 0;
+  return scale + exponent > 0;
 }
 
 }  // namespace
@@ -93,10 +118,11 @@ TTokenStream::TTokenStream(const std::string& fileName) {
     ::close(fd);
     throw std::runtime_error(message);
   }
-  std::string text(static_cast<size_t>(info.st_size), '\0');
+  const size_t capacity = static_cast<size_t>(info.st_size);
+  TBlock text = NewBlock(capacity + kPadding);
   size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+  while (done < capacity) {
+    const ssize_t got = ::read(fd, text.get() + done, capacity - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const std::string message = ErrnoText("Cannot read file", fileName);
@@ -107,33 +133,46 @@ TTokenStream::TTokenStream(const std::string& fileName) {
     done += static_cast<size_t>(got);
   }
   ::close(fd);
-  text.resize(done);
   SetText(std::move(text));
+}
+
+TTokenStream::TBlock TTokenStream::NewBlock(size_t size) {
+  void* block =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (block == MAP_FAILED)
+    throw std::runtime_error("Not enough memory for a text of " + std::to_string(size) + " bytes");
+  return TBlock(static_cast<char*>(block), TTextBlockRelease{size});
+}
+
+void TTextBlockRelease::operator()(char* block) const {
+  ::munmap(block, size);
 }
 
 TTokenStream TTokenStream::FromText(std::string_view text) {
   TTokenStream stream;
-  stream.SetText(std::string(text));
+  TBlock copy = NewBlock(text.size() + kPadding);
+  std::memcpy(copy.get(), text.data(), text.size());
+  stream.SetText(std::move(copy));
   return stream;
 }
 
-void TTokenStream::SetText(std::string text) {
-  // The text ends at the first NUL byte, whatever follows it. Line ends need
-  // no rewriting: CR and LF both separate tokens.
-  const size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
+void TTokenStream::SetText(TBlock text) {
+  // The NULs after the text (a new block is zero-filled) stop the scanning
+  // loops without a bounds check; the first NUL of the file, if any, stops
+  // them the same way, so the text ends there. Line ends need no rewriting:
+  // CR and LF both separate tokens.
   buffer_ = std::move(text);
   cursor_ = 0;
   depth_ = 0;
 }
 
 std::string_view TTokenStream::NextToken() {
-  const char* const begin = buffer_.data();
-  const char* const end = begin + buffer_.size();
+  const char* const begin = buffer_.get();
   const char* p = begin + cursor_;
-  while (p < end && IsDelimiter(static_cast<unsigned char>(*p))) ++p;
+  while (charKinds[static_cast<unsigned char>(*p)] == ckSeparator) ++p;
   const char* const start = p;
-  while (p < end && !IsDelimiter(static_cast<unsigned char>(*p))) ++p;
+  p += TokenLength(p);
+  // At the end of the text p stays on the NUL, so every later call is empty too.
   cursor_ = static_cast<size_t>(p - begin);
   const std::string_view token(start, static_cast<size_t>(p - start));
   if (token.size() == 1) {
@@ -157,6 +196,17 @@ std::string StripQuotes(std::string_view s) {
 }
 
 int32_t ReadInteger(std::string_view token) {
+  // Indices and counts: up to nine plain digits, which cannot overflow.
+  if (!token.empty() && token.size() <= 9) {
+    uint32_t value = 0;
+    size_t i = 0;
+    for (; i < token.size(); ++i) {
+      const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(token[i])) - '0';
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (i == token.size()) return static_cast<int32_t>(value);
+  }
   size_t i = 0;
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
@@ -188,23 +238,51 @@ float ReadReal(std::string_view token) {
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
   const size_t mantissaStart = i;
+  // The digits as an integer while they fit, for the exact fast path below.
+  uint64_t mantissa = 0;
   size_t digits = 0;
-  while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+  int fractionDigits = 0;
+  while (i < token.size() && IsDigit(token[i])) {
+    mantissa = mantissa * 10 + static_cast<uint64_t>(token[i++] - '0');
+    ++digits;
+  }
   size_t separatorAt = std::string_view::npos;
   if (i < token.size() && token[i] == separator) {
     separatorAt = i++;
-    while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+    while (i < token.size() && IsDigit(token[i])) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(token[i++] - '0');
+      ++digits;
+      ++fractionDigits;
+    }
   }
   if (digits == 0) FailConversion(token, "floating point");
   const size_t mantissaEnd = i;
+  int exponent = 0;
   if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
     ++i;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    bool negativeExponent = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negativeExponent = token[i++] == '-';
     size_t exponentDigits = 0;
-    while (i < token.size() && IsDigit(token[i])) ++i, ++exponentDigits;
+    while (i < token.size() && IsDigit(token[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (token[i] - '0');
+      ++i;
+      ++exponentDigits;
+    }
     if (exponentDigits == 0) FailConversion(token, "floating point");
+    if (negativeExponent) exponent = -exponent;
   }
   if (i != token.size()) FailConversion(token, "floating point");
+
+  // Exports write short numbers ("-0.0712"): when the digits fit a single
+  // exactly and so does the power of ten, one single multiplication or
+  // division is already correctly rounded.
+  static constexpr float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const int scale = exponent - fractionDigits;
+  if (digits <= 19 && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
+    const float m = static_cast<float>(mantissa);
+    const float value = scale < 0 ? m / powersOfTen[-scale] : m * powersOfTen[scale];
+    return negative ? -value : value;
+  }
 
   // from_chars reads "." only and no "+": hand it the unsigned part, with a
   // decimal comma rewritten in a copy.
@@ -225,10 +303,8 @@ float ReadReal(std::string_view token) {
   float value = 0.0f;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    const size_t mantissaLength = mantissaEnd - mantissaStart;
-    const std::string_view exponent = mantissaEnd < token.size() ? token.substr(mantissaEnd + 1) : "";
-    value =
-        IsHuge(number.substr(0, mantissaLength), exponent) ? std::numeric_limits<float>::infinity() : 0.0f;
+    const bool huge = IsHuge(number.substr(0, mantissaEnd - mantissaStart), exponent);
+    value = huge ? std::numeric_limits<float>::infinity() : 0.0f;
   } else if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
     FailConversion(token, "floating point");
   }
@@ -265,6 +341,8 @@ std::string ReadQuotedFrom(TTokenStream& stream, std::string_view firstToken) {
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Exports write keywords in upper case: most matches are exact.
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (UpperAscii(static_cast<unsigned char>(a[i])) != UpperAscii(static_cast<unsigned char>(b[i])))
       return false;
@@ -274,10 +352,18 @@ bool SameText(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The length and four upper-cased bytes from the end and the middle, where
+// ASE keywords ("*MESH_FACE", "*MESH_FACENORMAL", ...) differ; a collision
+// costs one more comparison. The token has at least one byte.
 uint32_t KeywordHash(std::string_view text) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (const char c : text) hash = (hash ^ UpperAscii(static_cast<unsigned char>(c))) * 16777619u;
-  return hash;
+  const size_t n = text.size();
+  auto at = [&](size_t i) { return static_cast<uint32_t>(UpperAscii(static_cast<unsigned char>(text[i]))); };
+  uint32_t hash = static_cast<uint32_t>(n);
+  hash = hash * 31 + at(n - 1);
+  hash = hash * 31 + at(n > 1 ? n - 2 : 0);
+  hash = hash * 31 + at(n / 2);
+  hash = hash * 31 + at(n * 3 / 4);
+  return hash ^ (hash >> 7);
 }
 
 }  // namespace

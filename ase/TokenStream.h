@@ -5,11 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace halvane {
+
+// Unmaps the memory block a token stream keeps its text in.
+struct TTextBlockRelease {
+  size_t size = 0;
+  void operator()(char* block) const;
+};
 
 class TTokenStream {
  public:
@@ -27,11 +34,21 @@ class TTokenStream {
   int32_t Depth() const { return depth_; }
 
  private:
-  TTokenStream() = default;
-  void SetText(std::string text);
+  // The text's memory: mapped whole and filled with pages at once, so that a
+  // large model is read without a page fault every 4 KB.
+  using TBlock = std::unique_ptr<char, TTextBlockRelease>;
+  // Zero-filled. A text block holds kPadding bytes more than its text: the
+  // NULs after it end the scanning loops, which read up to eight bytes at once.
+  static TBlock NewBlock(size_t size);
+  static constexpr size_t kPadding = 8;
 
-  std::string buffer_;  // ends at the file's first NUL byte
-  size_t cursor_ = 0;   // 0-based offset of the next character to examine
+  TTokenStream() = default;
+  // Takes a block holding the text and at least kPadding NULs after it; the
+  // text ends at its first NUL byte, whatever follows.
+  void SetText(TBlock text);
+
+  TBlock buffer_;      // the file's bytes and the NUL padding
+  size_t cursor_ = 0;  // 0-based offset of the next character to examine
   int32_t depth_ = 0;
 };
 

@@ -43,6 +43,10 @@ TEST(TokenStream, CutsAtTheFiveSeparatorsAndCountsWholeBraces) {
   // A brace touching another character is an ordinary token.
   EXPECT_EQ(Joined(Cut("{1 *MESH{ { 1} }")), "{1@0 *MESH{@0 {@1 1}@1 }@0 ");
   EXPECT_EQ(Joined(Cut("{ { } }")), "{@1 {@2 }@1 }@0 ");
+  // Long tokens, bytes above 127 and control characters inside, a token that
+  // ends the text.
+  EXPECT_EQ(Joined(Cut("*MESH_VERTEX_LIST\t\xe4\xf6\xfc\xdf\x80\xff\xa0\x01xyz\x7f 0123456789abcdefg")),
+            "*MESH_VERTEX_LIST@0 \xe4\xf6\xfc\xdf\x80\xff\xa0\x01xyz\x7f@0 0123456789abcdefg@0 ");
 }
 
 TEST(TokenStream, EndsWithEmptyTokensAndAtTheFirstNul) {
