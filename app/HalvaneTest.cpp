@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     form.TypeIntoConsole(options.ExecLines);
   } catch (const std::exception& e) {
     app.ShowException(e);
+    // No frame will ever be drawn; a batch run has nobody to press Escape.
+    if (options.Batch) {
+      form.SetExitCode(1);
+      app.Terminate();
+    }
   }
   if (!app.Terminated()) {
     form.Show();

@@ -26,6 +26,7 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
   OnDestroy = [this] { FormDestroy(); };
+  LoadComponents();
 }
 
 TMainForm::~TMainForm() {
@@ -84,6 +85,7 @@ void TMainForm::FormCreate() {
   Console->CharSet = 0;
   Console->SetVisible(0);
   Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
   Console->AddPrompt();
 
   Fire = std::make_unique<TFire>();

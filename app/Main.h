@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationScriptHost.h"
 #include "app/FrameStats.h"
 #include "app/GLTimer.h"
 #include "app/RunOptions.h"
@@ -15,6 +16,9 @@
 #include "render/GLClass.h"
 #include "render/WindowSystem.h"
 #include "scene/Camera.h"
+#include "script/Script.h"
+#include "script/ScriptDeclaration.h"
+#include "script/ScriptRegistry.h"
 #include "ui/GLConsole.h"
 #include "ui/GLText.h"
 
@@ -34,6 +38,24 @@ class TMainForm : public TWindow {
   void SetupGLState();
   void CreateFrameTimer();
   void RenderFrame(TComponent* sender, int32_t lagCount);
+  // The console's OnLine: runs the line as a script and prints its error.
+  void RunConsoleLine(const std::string& line);
+
+  // The console commands.
+  void QuitFuncEval(TFunc* sender, TArgList& args, Variant& result);
+  void AboutFuncEval(TFunc* sender, TArgList& args, Variant& result);
+  void ConDumpFuncEval(TFunc* sender, TArgList& args, Variant& result);
+  void GetExtensionsFuncEval(TFunc* sender, TArgList& args, Variant& result);
+  void GetRendererFuncEval(TFunc* sender, TArgList& args, Variant& result);
+
+  // The form's components, made before FormCreate runs.
+  TFuncs Funcs;
+  TScript Script;
+  TFunc QuitFunc;
+  TFunc AboutFunc;
+  TFunc ConDumpFunc;
+  TFunc GetExtensionsFunc;
+  TFunc GetRendererFunc;
 
   // Types each line into the console, character by character, then Enter.
   void TypeIntoConsole(const std::vector<std::string>& lines);
@@ -43,12 +65,15 @@ class TMainForm : public TWindow {
   bool Started() const { return started_; }
   // The exit status the program should report.
   int ExitCode() const { return exitCode_; }
+  void SetExitCode(int code) { exitCode_ = code; }
 
  private:
+  void LoadComponents();
   void MouseLook();
   void AfterFrame();
 
   const TRunOptions options_;
+  TApplicationScriptHost scriptHost_;
 
   // Owned by the window, in the order it makes them.
   std::unique_ptr<TOpenGL> OpenGL;

@@ -83,11 +83,7 @@ TConsole::TConsole(TGLFont& font) : Font(&font) {
   Width = ScreenWidth;
   Height = VisibleLines * CharHeight * 2 + 10;
 
-  const std::string dashes(76, '-');
-  Write(dashes);
-  Write("**Halvane console 2.0**");
-  Write("Halvane engine by the Halvane team");
-  Write(dashes);
+  for (const std::string& line : BannerHead()) Write(line);
   Write("OpenGL init....OK");
   Write("Console Init....OK");
   Write("Font Init....OK");
@@ -96,6 +92,12 @@ TConsole::TConsole(TGLFont& font) : Font(&font) {
 }
 
 TConsole::~TConsole() = default;
+
+const std::array<std::string, 4>& TConsole::BannerHead() {
+  static const std::array<std::string, 4> head = {std::string(76, '-'), "**Halvane console 2.0**",
+                                                  "Halvane engine by the Halvane team", std::string(76, '-')};
+  return head;
+}
 
 void TConsole::SetVisible(uint8_t shown) {
   Font->SetFade(shown);

@@ -5,6 +5,7 @@
 // console commands and script errors write into it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,9 @@ class TConsole {
   // font's GridMode. Allocates nothing.
   void Draw();
   void ToggleCursor() { CursorOn = !CursorOn; }
+  // The banner's title block, its first four lines; the About command prints
+  // them again.
+  static const std::array<std::string, 4>& BannerHead();
 
   TGLFont* Font;      // borrowed
   TStringList Lines;  // oldest first; the last one is the input line
