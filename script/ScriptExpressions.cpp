@@ -165,6 +165,7 @@ void TCallSite::Resize(size_t count) {
   ArgFlags.resize(count, 0);
   Effective.resize(count, 0);
   Passed.resize(count, nullptr);
+  Eager.reserve(count);
   while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
   Wrapped.resize(count);
   Pattern = -1;

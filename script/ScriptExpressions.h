@@ -82,7 +82,7 @@ class TExpr {
 class TConstExpr : public TExpr {
  public:
   TConstExpr(Variant value, int position);
-  int GetType() const override { return TypeOfValue(Value); }
+  int GetType() const final { return TypeOfValue(Value); }
   void Eval(Variant& value) override { value = Value; }
 
   Variant Value;
@@ -91,7 +91,7 @@ class TConstExpr : public TExpr {
 class TVarExpr : public TExpr {
  public:
   TVarExpr(int position, TDataItem* item);
-  int GetType() const override { return Item->TypeFlags; }
+  int GetType() const final { return Item->TypeFlags; }
   void Eval(Variant& value) override;
   // The first assignment fixes the variable's type until the next run; later ones must be compatible.
   virtual void Assign(Variant value);
@@ -123,16 +123,17 @@ class TArrayExpr : public TVarExpr {
 };
 
 // What the call protocol keeps per call node between calls, so that a call allocates nothing: the argument
-// flags of the last call with the pattern they matched, and one reusable constant per argument for values
-// computed before the call.
+// flags of the last call with the pattern they matched, what that match hands to Eval, and one reusable
+// constant per argument for values computed before the call. A site belongs to one argument list.
 struct TCallSite {
   void Resize(size_t count);
 
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
-  int Pattern = -1;  // the pattern ArgFlags matched; -1 when nothing is cached
+  int Pattern = -1;             // the pattern ArgFlags matched; -1 when nothing is cached
+  std::vector<TExpr*> Passed;   // for the cached match: the nodes Eval receives
+  std::vector<uint32_t> Eager;  // for the cached match: the arguments computed before each call
   std::vector<std::unique_ptr<TConstExpr>> Wrapped;
-  std::vector<TExpr*> Passed;
   bool Busy = false;  // in use by a call that has not returned
 };
 
@@ -140,7 +141,7 @@ class TFuncExpr : public TExpr {
  public:
   // Binds the node to the registry's function of that name; raises ESyntaxError "Function %s is not defined".
   TFuncExpr(TFuncs& funcs, int position, std::string_view name);
-  int GetType() const override { return ResultType; }
+  int GetType() const final { return ResultType; }
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;
 

@@ -14,16 +14,13 @@ class TDefaultHost final : public IScriptHost {
 };
 
 TDefaultHost defaultHost;
-IScriptHost* currentHost = &defaultHost;
 
 }  // namespace
 
-IScriptHost& ScriptHost() {
-  return *currentHost;
-}
+IScriptHost* detail::currentScriptHost = &defaultHost;
 
 void SetScriptHost(IScriptHost* host) {
-  currentHost = host ? host : &defaultHost;
+  detail::currentScriptHost = host ? host : &defaultHost;
 }
 
 }  // namespace halvane

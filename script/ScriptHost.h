@@ -20,8 +20,15 @@ class IScriptHost {
 
 // The process-wide host, the one piece of global state of the script engine besides the tokenizer's table.
 // The default never terminates, processes nothing and writes shown messages to standard error.
-IScriptHost& ScriptHost();
 // Installs a host (borrowed: it must outlive its use); null puts the default back.
 void SetScriptHost(IScriptHost* host);
+
+namespace detail {
+extern IScriptHost* currentScriptHost;  // never null; read by every call's stop test
+}  // namespace detail
+
+inline IScriptHost& ScriptHost() {
+  return *detail::currentScriptHost;
+}
 
 }  // namespace halvane

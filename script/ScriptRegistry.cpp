@@ -9,20 +9,20 @@ namespace halvane {
 
 namespace {
 
-// The flags an argument brings to the match: its node's type plus what kind of node it is.
+// The flags an argument brings to the match: its node's type plus what kind of node it is. The node classes'
+// GetType are final, so reading their fields directly gives the same.
 int ArgumentFlags(const TExpr& arg) {
-  const int flags = arg.GetType();
   switch (arg.NodeKind()) {
-    case TExprKind::Array:
-      return flags | ARRAY | VAR;
-    case TExprKind::Var:
-      return flags | VAR;
-    case TExprKind::Func:
-      return flags | FUNC;
     case TExprKind::Const:
-      break;
+      return TypeOfValue(static_cast<const TConstExpr&>(arg).Value);
+    case TExprKind::Var:
+      return static_cast<const TVarExpr&>(arg).Item->TypeFlags | VAR;
+    case TExprKind::Array:
+      return static_cast<const TVarExpr&>(arg).Item->TypeFlags | ARRAY | VAR;
+    case TExprKind::Func:
+      return static_cast<const TFuncExpr&>(arg).ResultType | FUNC;
   }
-  return flags;
+  return arg.GetType();
 }
 
 // Marks a call site in use for the length of one call and releases the values computed for it, however the
@@ -31,9 +31,7 @@ class TSiteGuard {
  public:
   explicit TSiteGuard(TCallSite& site) : site_(site) { site_.Busy = true; }
   ~TSiteGuard() {
-    for (size_t j = 0; j < site_.Passed.size(); ++j) {
-      if (site_.Passed[j] == site_.Wrapped[j].get()) site_.Wrapped[j]->Value.Clear();
-    }
+    for (uint32_t j : site_.Eager) site_.Wrapped[j]->Value.Clear();
     site_.Busy = false;
   }
   TSiteGuard(const TSiteGuard&) = delete;
@@ -57,14 +55,6 @@ void TFunction::AddPattern(std::unique_ptr<TTypes> types) {
   patterns_.push_back(std::move(types));
 }
 
-void TFunction::CheckStop() const {
-  if (ScriptHost().Terminated() || (owner_ && owner_->StopRequested())) throw EStop();
-}
-
-void TFunction::ProcessMessages() const {
-  if (owner_ && !owner_->Blocking()) ScriptHost().ProcessMessages();
-}
-
 int TFunction::ChoosePattern(TCallSite& site) const {
   if (patterns_.size() == 1) {
     patterns_[0]->CheckArgs(name_, site.ArgFlags, site.Effective);
@@ -84,50 +74,51 @@ int TFunction::ChoosePattern(TCallSite& site) const {
                   {TTypes(std::span<const int>(site.ArgFlags)).AsText(), patterns, name_}));
 }
 
-void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
-  CheckStop();
+void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
   TCallSite temporary;
-  if (!site || site->Busy || site->ArgFlags.size() != args.size()) {
-    temporary.Resize(args.size());
-    site = &temporary;
-  }
-  {
-    TSiteGuard guard(*site);
-    // The match depends on nothing but the argument flags, so the last match holds while they stay the same.
-    bool cached = site->Pattern >= 0;
-    for (size_t j = 0; j < args.size(); ++j) {
-      const int flags = ArgumentFlags(*args[j]);
-      if (site->ArgFlags[j] != flags) {
-        site->ArgFlags[j] = flags;
-        cached = false;
-      }
-    }
-    if (!cached) {
-      site->Pattern = -1;
-      site->Pattern = ChoosePattern(*site);
-    }
-    // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
-    // left to right.
-    for (size_t j = 0; j < args.size(); ++j) {
-      TExpr* arg = args[j];
-      if ((site->Effective[j] & (VAR | FUNC)) || arg->NodeKind() == TExprKind::Const) {
-        site->Passed[j] = arg;
-      } else {
-        TConstExpr& wrapped = *site->Wrapped[j];
-        wrapped.Position = arg->Position;
-        site->Passed[j] = &wrapped;
-        arg->Eval(wrapped.Value);
-      }
-    }
-    result.Clear();
-    Eval(site->Pattern, site->Passed, result);
-    const int resultFlags = TypeOfValue(result);
-    if ((resultFlags & resultType_ & BasicMask) == 0) {
-      throw ERTE(FillMessage("Function %s returns type %s instead of %s",
-                             {name_, TypeName(resultFlags), TypeName(resultType_)}));
+  temporary.Resize(args.size());
+  CallAt(args, result, temporary);
+}
+
+void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
+  TSiteGuard guard(site);
+  // The match depends on nothing but the argument flags, so the last match holds while they stay the same.
+  bool cached = site.Pattern >= 0;
+  for (size_t j = 0; j < args.size(); ++j) {
+    const int flags = ArgumentFlags(*args[j]);
+    if (site.ArgFlags[j] != flags) {
+      site.ArgFlags[j] = flags;
+      cached = false;
     }
   }
-  ProcessMessages();
+  if (!cached) Match(args, site);
+  // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
+  // left to right.
+  for (uint32_t j : site.Eager) args[j]->Eval(site.Wrapped[j]->Value);
+  result.Clear();
+  Eval(site.Pattern, site.Passed, result);
+  const int resultFlags = TypeOfValue(result);
+  if ((resultFlags & resultType_ & BasicMask) == 0) {
+    throw ERTE(FillMessage("Function %s returns type %s instead of %s",
+                           {name_, TypeName(resultFlags), TypeName(resultType_)}));
+  }
+}
+
+void TFunction::Match(TExprList args, TCallSite& site) const {
+  site.Pattern = -1;
+  site.Eager.clear();
+  const int pattern = ChoosePattern(site);
+  for (size_t j = 0; j < args.size(); ++j) {
+    if ((site.Effective[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const) {
+      site.Passed[j] = args[j];
+    } else {
+      TConstExpr& wrapped = *site.Wrapped[j];
+      wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
+      site.Passed[j] = &wrapped;
+      site.Eager.push_back(static_cast<uint32_t>(j));
+    }
+  }
+  site.Pattern = pattern;
 }
 
 TFuncs::TFuncs() {

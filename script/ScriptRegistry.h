@@ -12,6 +12,7 @@
 
 #include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptVariant.h"
 
@@ -53,6 +54,9 @@ class TFunction {
   friend class TFuncs;
 
   int ChoosePattern(TCallSite& site) const;
+  void Match(TExprList args, TCallSite& site) const;
+  void CallAt(TExprList args, Variant& result, TCallSite& site);
+  void CallOnTemporarySite(TExprList args, Variant& result);
 
   TFuncs* owner_ = nullptr;
   std::string name_;
@@ -102,5 +106,24 @@ class TFuncs {
   bool stopRequested_ = false;
   bool blocking_ = false;
 };
+
+// Every call runs these, so they are inline.
+inline void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
+  CheckStop();
+  if (site && !site->Busy && site->ArgFlags.size() == args.size()) {
+    CallAt(args, result, *site);
+  } else {
+    CallOnTemporarySite(args, result);
+  }
+  ProcessMessages();
+}
+
+inline void TFunction::CheckStop() const {
+  if (ScriptHost().Terminated() || (owner_ && owner_->StopRequested())) throw EStop();
+}
+
+inline void TFunction::ProcessMessages() const {
+  if (owner_ && !owner_->Blocking()) ScriptHost().ProcessMessages();
+}
 
 }  // namespace halvane

@@ -62,22 +62,95 @@ bool ParseNumber(const std::string& text, long double& value) {
   return true;
 }
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 }  // namespace
 
-Variant::Variant(TVariantArray array) : data_(std::make_shared<TVariantArray>(std::move(array))) {}
+Variant::Variant(TVariantArray array) : kind_(TVarKind::Array) {
+  new (&a_) std::shared_ptr<TVariantArray>(std::make_shared<TVariantArray>(std::move(array)));
+}
+
+Variant Variant::Byte(uint8_t value) {
+  Variant v(TVarKind::Byte);
+  v.t_.byte = value;
+  return v;
+}
+
+Variant Variant::SmallInt(int16_t value) {
+  Variant v(TVarKind::SmallInt);
+  v.t_.smallInt = value;
+  return v;
+}
+
+Variant Variant::Single(float value) {
+  Variant v(TVarKind::Single);
+  v.t_.single = value;
+  return v;
+}
+
+Variant Variant::Currency(int64_t tenThousandths) {
+  Variant v(TVarKind::Currency);
+  v.t_.tenThousandths = tenThousandths;
+  return v;
+}
+
+Variant Variant::Date(double days) {
+  Variant v(TVarKind::Date);
+  v.t_.real = days;
+  return v;
+}
+
+void Variant::Destroy() noexcept {
+  if (kind_ == TVarKind::String) {
+    s_.~basic_string();
+  } else {
+    a_.~shared_ptr();
+  }
+}
+
+void Variant::CopyFrom(const Variant& other) {
+  if (other.kind_ == TVarKind::String) {
+    new (&s_) std::string(other.s_);
+  } else if (other.kind_ == TVarKind::Array) {
+    new (&a_) std::shared_ptr<TVariantArray>(other.a_);
+  } else {
+    t_ = other.t_;
+  }
+  kind_ = other.kind_;
+}
+
+void Variant::MoveFrom(Variant&& other) noexcept {
+  if (other.kind_ == TVarKind::String) {
+    new (&s_) std::string(std::move(other.s_));
+  } else if (other.kind_ == TVarKind::Array) {
+    new (&a_) std::shared_ptr<TVariantArray>(std::move(other.a_));
+  } else {
+    t_ = other.t_;
+  }
+  kind_ = other.kind_;
+}
+
+Variant& Variant::AssignHeavy(const Variant& other) {
+  if (this == &other) return *this;
+  if (kind_ == TVarKind::String && other.kind_ == TVarKind::String) {
+    s_ = other.s_;  // reuses this string's buffer
+  } else {
+    Variant copy(other);  // the other may live inside this one (an array element)
+    Clear();
+    MoveFrom(std::move(copy));
+  }
+  return *this;
+}
+
+Variant& Variant::MoveHeavy(Variant&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  MoveFrom(std::move(other));
+  return *this;
+}
 
 TVariantArray& Variant::MutableArray() {
-  auto* shared = std::get_if<std::shared_ptr<TVariantArray>>(&data_);
-  if (!shared) RaiseConversion();
-  if (shared->use_count() > 1) *shared = std::make_shared<TVariantArray>(**shared);
-  return **shared;
+  if (kind_ != TVarKind::Array) RaiseConversion();
+  if (a_.use_count() > 1) a_ = std::make_shared<TVariantArray>(*a_);
+  return *a_;
 }
 
 void Variant::RaiseConversion() {
@@ -85,9 +158,32 @@ void Variant::RaiseConversion() {
 }
 
 bool operator==(const Variant& a, const Variant& b) {
-  if (a.data_.index() != b.data_.index()) return false;
-  if (a.Kind() == TVarKind::Array) return a.AsArray() == b.AsArray();
-  return a.data_ == b.data_;
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case TVarKind::Empty:
+    case TVarKind::Null:
+      return true;
+    case TVarKind::Boolean:
+      return a.t_.boolean == b.t_.boolean;
+    case TVarKind::Byte:
+      return a.t_.byte == b.t_.byte;
+    case TVarKind::SmallInt:
+      return a.t_.smallInt == b.t_.smallInt;
+    case TVarKind::Integer:
+      return a.t_.integer == b.t_.integer;
+    case TVarKind::Single:
+      return a.t_.single == b.t_.single;
+    case TVarKind::Double:
+    case TVarKind::Date:
+      return a.t_.real == b.t_.real;
+    case TVarKind::Currency:
+      return a.t_.tenThousandths == b.t_.tenThousandths;
+    case TVarKind::String:
+      return a.s_ == b.s_;
+    case TVarKind::Array:
+      return *a.a_ == *b.a_;
+  }
+  return false;
 }
 
 TVariantArray::TVariantArray(int elementFlag, std::span<const int> sizes)
@@ -168,70 +264,66 @@ void TVariantArray::ResizeLast(int size) {
   }
 }
 
-int TypeOfValue(const Variant& value) {
-  switch (value.Kind()) {
-    case TVarKind::Boolean:
-      return BOOLEAN;
-    case TVarKind::Byte:
-    case TVarKind::SmallInt:
-    case TVarKind::Integer:
-      return INTEGER;
-    case TVarKind::Single:
-    case TVarKind::Double:
-    case TVarKind::Currency:
-      return FLOAT;
-    case TVarKind::String:
-      return STRING;
-    case TVarKind::Array:
-      return ARRAY | value.AsArray().ElementFlag();
-    default:
-      return VOID;
-  }
-}
-
 int32_t VariantToInteger(const Variant& value) {
-  return std::visit(Overloaded{
-                        [](std::monostate) -> int32_t { return 0; },
-                        [](bool v) -> int32_t { return v ? -1 : 0; },
-                        [](uint8_t v) -> int32_t { return v; },
-                        [](int16_t v) -> int32_t { return v; },
-                        [](int32_t v) { return v; },
-                        [](float v) { return RoundToInteger(v); },
-                        [](double v) { return RoundToInteger(v); },
-                        [](Variant::CurrencyValue v) {
-                          return RoundToInteger(static_cast<long double>(v.TenThousandths) / 10000);
-                        },
-                        [](Variant::DateValue v) { return RoundToInteger(v.Days); },
-                        [](const std::string& v) {
-                          long double number;
-                          if (!ParseNumber(v, number)) throw std::runtime_error(SInvalidConversion);
-                          return RoundToInteger(number);
-                        },
-                        [](const auto&) -> int32_t { throw std::runtime_error(SInvalidConversion); },
-                    },
-                    value.data_);
+  switch (value.kind_) {
+    case TVarKind::Empty:
+      return 0;
+    case TVarKind::Boolean:
+      return value.t_.boolean ? -1 : 0;
+    case TVarKind::Byte:
+      return value.t_.byte;
+    case TVarKind::SmallInt:
+      return value.t_.smallInt;
+    case TVarKind::Integer:
+      return value.t_.integer;
+    case TVarKind::Single:
+      return RoundToInteger(value.t_.single);
+    case TVarKind::Double:
+    case TVarKind::Date:
+      return RoundToInteger(value.t_.real);
+    case TVarKind::Currency:
+      return RoundToInteger(static_cast<long double>(value.t_.tenThousandths) / 10000);
+    case TVarKind::String: {
+      long double number;
+      if (!ParseNumber(value.s_, number)) break;
+      return RoundToInteger(number);
+    }
+    case TVarKind::Null:
+    case TVarKind::Array:
+      break;
+  }
+  throw std::runtime_error(SInvalidConversion);
 }
 
 long double VariantToFloat(const Variant& value) {
-  return std::visit(
-      Overloaded{
-          [](std::monostate) -> long double { return 0; },
-          [](bool v) -> long double { return v ? -1 : 0; },
-          [](uint8_t v) -> long double { return v; },
-          [](int16_t v) -> long double { return v; },
-          [](int32_t v) -> long double { return v; },
-          [](float v) -> long double { return v; },
-          [](double v) -> long double { return v; },
-          [](Variant::CurrencyValue v) { return static_cast<long double>(v.TenThousandths) / 10000; },
-          [](Variant::DateValue v) -> long double { return v.Days; },
-          [](const std::string& v) {
-            long double number;
-            if (!ParseNumber(v, number)) throw std::runtime_error(SInvalidConversion);
-            return number;
-          },
-          [](const auto&) -> long double { throw std::runtime_error(SInvalidConversion); },
-      },
-      value.data_);
+  switch (value.kind_) {
+    case TVarKind::Empty:
+      return 0;
+    case TVarKind::Boolean:
+      return value.t_.boolean ? -1 : 0;
+    case TVarKind::Byte:
+      return value.t_.byte;
+    case TVarKind::SmallInt:
+      return value.t_.smallInt;
+    case TVarKind::Integer:
+      return value.t_.integer;
+    case TVarKind::Single:
+      return value.t_.single;
+    case TVarKind::Double:
+    case TVarKind::Date:
+      return value.t_.real;
+    case TVarKind::Currency:
+      return static_cast<long double>(value.t_.tenThousandths) / 10000;
+    case TVarKind::String: {
+      long double number;
+      if (!ParseNumber(value.s_, number)) break;
+      return number;
+    }
+    case TVarKind::Null:
+    case TVarKind::Array:
+      break;
+  }
+  throw std::runtime_error(SInvalidConversion);
 }
 
 bool VariantToBoolean(const Variant& value) {

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "script/ScriptTypes.h"
@@ -35,76 +34,112 @@ enum class TVarKind : uint8_t {
 
 class Variant {
  public:
-  Variant() = default;
-  Variant(bool value) : data_(value) {}
-  Variant(int32_t value) : data_(value) {}
-  Variant(double value) : data_(value) {}
-  Variant(std::string value) : data_(std::move(value)) {}
-  Variant(std::string_view value) : data_(std::string(value)) {}
-  Variant(const char* value) : data_(std::string(value)) {}
+  Variant() noexcept {}
+  Variant(bool value) noexcept : kind_(TVarKind::Boolean) { t_.boolean = value; }
+  Variant(int32_t value) noexcept : kind_(TVarKind::Integer) { t_.integer = value; }
+  Variant(double value) noexcept : kind_(TVarKind::Double) { t_.real = value; }
+  Variant(std::string value) : kind_(TVarKind::String) { new (&s_) std::string(std::move(value)); }
+  Variant(std::string_view value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
+  Variant(const char* value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
   explicit Variant(TVariantArray array);
   // Anything else would pick a surprising kind (a long double as a Boolean); convert explicitly instead.
   template <class T>
   Variant(T) = delete;
 
-  static Variant Null() { return Variant(NullValue{}); }
-  static Variant Byte(uint8_t value) { return Variant(value); }
-  static Variant SmallInt(int16_t value) { return Variant(value); }
-  static Variant Single(float value) { return Variant(value); }
-  static Variant Currency(int64_t tenThousandths) { return Variant(CurrencyValue{tenThousandths}); }
-  static Variant Date(double days) { return Variant(DateValue{days}); }
+  Variant(const Variant& other) {
+    if (other.Heavy()) {
+      CopyFrom(other);
+    } else {
+      t_ = other.t_;
+      kind_ = other.kind_;
+    }
+  }
+  Variant(Variant&& other) noexcept {
+    if (other.Heavy()) {
+      MoveFrom(std::move(other));
+    } else {
+      t_ = other.t_;
+      kind_ = other.kind_;
+    }
+  }
+  // Values without storage of their own are copied in place: expressions copy them all the time.
+  Variant& operator=(const Variant& other) {
+    if (Heavy() || other.Heavy()) return AssignHeavy(other);
+    t_ = other.t_;
+    kind_ = other.kind_;
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (Heavy() || other.Heavy()) return MoveHeavy(std::move(other));
+    t_ = other.t_;
+    kind_ = other.kind_;
+    return *this;
+  }
+  ~Variant() {
+    if (Heavy()) Destroy();
+  }
 
-  TVarKind Kind() const { return static_cast<TVarKind>(data_.index()); }
-  bool IsEmpty() const { return Kind() == TVarKind::Empty; }
-  void Clear() { data_ = std::monostate{}; }
+  static Variant Null() { return Variant(TVarKind::Null); }
+  static Variant Byte(uint8_t value);
+  static Variant SmallInt(int16_t value);
+  static Variant Single(float value);
+  static Variant Currency(int64_t tenThousandths);
+  static Variant Date(double days);
+
+  TVarKind Kind() const { return kind_; }
+  bool IsEmpty() const { return kind_ == TVarKind::Empty; }
+  void Clear() noexcept {
+    if (Heavy()) Destroy();
+    kind_ = TVarKind::Empty;
+  }
 
   // Exact-kind accessors; another kind raises "Invalid variant type conversion". For the coercions a script
   // expects use VariantToInteger and its siblings.
-  bool AsBoolean() const { return Get<bool>(); }
-  int32_t AsInteger() const { return Get<int32_t>(); }
-  double AsFloat() const { return Get<double>(); }
-  const std::string& AsString() const { return Get<std::string>(); }
-  const TVariantArray& AsArray() const { return *Get<std::shared_ptr<TVariantArray>>(); }
+  bool AsBoolean() const { return Checked(TVarKind::Boolean).t_.boolean; }
+  int32_t AsInteger() const { return Checked(TVarKind::Integer).t_.integer; }
+  double AsFloat() const { return Checked(TVarKind::Double).t_.real; }
+  const std::string& AsString() const { return Checked(TVarKind::String).s_; }
+  const TVariantArray& AsArray() const { return *Checked(TVarKind::Array).a_; }
   // The array for changing it; it is copied first when another Variant shares it.
   TVariantArray& MutableArray();
 
   friend bool operator==(const Variant& a, const Variant& b);
 
  private:
-  struct NullValue {
-    bool operator==(const NullValue&) const = default;
+  // The kinds held without any allocation; String and Array own storage.
+  union TTrivial {
+    bool boolean;
+    uint8_t byte;
+    int16_t smallInt;
+    int32_t integer;
+    float single;
+    double real;             // Double and Date
+    int64_t tenThousandths;  // Currency
   };
-  struct CurrencyValue {
-    int64_t TenThousandths;
-    bool operator==(const CurrencyValue&) const = default;
-  };
-  struct DateValue {
-    double Days;
-    bool operator==(const DateValue&) const = default;
-  };
-  using Storage = std::variant<std::monostate, NullValue, bool, uint8_t, int16_t, int32_t, float, double,
-                               CurrencyValue, DateValue, std::string, std::shared_ptr<TVariantArray>>;
 
-  explicit Variant(NullValue value) : data_(value) {}
-  explicit Variant(uint8_t value) : data_(value) {}
-  explicit Variant(int16_t value) : data_(value) {}
-  explicit Variant(float value) : data_(value) {}
-  explicit Variant(CurrencyValue value) : data_(value) {}
-  explicit Variant(DateValue value) : data_(value) {}
-
-  template <class T>
-  const T& Get() const {
-    if (const T* value = std::get_if<T>(&data_)) return *value;
-    RaiseConversion();
+  explicit Variant(TVarKind kind) noexcept : kind_(kind) {}
+  bool Heavy() const { return kind_ == TVarKind::String || kind_ == TVarKind::Array; }
+  const Variant& Checked(TVarKind kind) const {
+    if (kind_ != kind) RaiseConversion();
+    return *this;
   }
+  void Destroy() noexcept;
+  void CopyFrom(const Variant& other);
+  void MoveFrom(Variant&& other) noexcept;
+  Variant& AssignHeavy(const Variant& other);
+  Variant& MoveHeavy(Variant&& other) noexcept;
   [[noreturn]] static void RaiseConversion();
 
-  friend int TypeOfValue(const Variant& value);
   friend int32_t VariantToInteger(const Variant& value);
   friend long double VariantToFloat(const Variant& value);
   friend bool VariantToBoolean(const Variant& value);
 
-  Storage data_;
+  TVarKind kind_ = TVarKind::Empty;
+  union {
+    TTrivial t_ = {};  // zero for the kinds without a value, so copying them reads nothing undefined
+    std::string s_;
+    std::shared_ptr<TVariantArray> a_;
+  };
 };
 
 // An array value: one kind of element (BOOLEAN, INTEGER, FLOAT or STRING), one or more dimensions with the
@@ -143,8 +178,14 @@ class TVariantArray {
 };
 
 // The flags of a value: one basic flag, ARRAY beside the element's for the four array kinds, VOID for every
-// kind a script does not know (null, date).
-int TypeOfValue(const Variant& value);
+// kind a script does not know (null, date). Every call checks its result with it, so it is inline.
+inline int TypeOfValue(const Variant& value) {
+  // By kind, in TVarKind's order.
+  static constexpr int kFlags[] = {VOID,  VOID,  BOOLEAN, INTEGER, INTEGER, INTEGER,
+                                   FLOAT, FLOAT, FLOAT,   VOID,    STRING};
+  if (value.Kind() == TVarKind::Array) return ARRAY | value.AsArray().ElementFlag();
+  return kFlags[static_cast<int>(value.Kind())];
+}
 
 // Coercions by the OLE Automation rules. To integer: floats rounded to nearest with ties to even, strings
 // that hold a number, true as -1; a value that cannot be converted raises "Invalid variant type conversion".

@@ -1,0 +1,132 @@
+// Three loops run by the script engine and by Lua 5.4 in the same process, the time ratio printed for each:
+// counting with WHILE, summing i mod 7 with FOR, and building a string with copy, pos and +. The script side
+// also runs with Blocking, to show what processing messages between calls costs over the host's own work.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/Script.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace halvane {
+namespace {
+
+struct TLoop {
+  const char* name;
+  const char* script;
+  const char* luaGlobals;  // the same loop with global variables, as script variables are
+  const char* luaLocals;   // and with locals, Lua's fastest form
+};
+
+const TLoop kLoops[] = {
+    {"While", "i := 0; WHILE i < 10000000 DO i := i + 1", "i = 0; while i < 10000000 do i = i + 1 end",
+     "local i = 0; while i < 10000000 do i = i + 1 end"},
+    {"ForMod", "s := 0; FOR i := 1 TO 10000000 DO s := s + i mod 7",
+     "s = 0; for i = 1, 10000000 do s = s + i % 7 end",
+     "local s = 0; for i = 1, 10000000 do s = s + i % 7 end"},
+    {"String",
+     "s := ''; n := 0; FOR i := 1 TO 1000000 DO BEGIN s := s + copy('abcdefghij', i mod 10 + 1, 2); "
+     "IF length(s) > 30 THEN s := copy(s, pos('j', s) + 1, 30); n := n + length(s) END",
+     "s = ''; n = 0; for i = 1, 1000000 do local k = i % 10 + 1; s = s .. string.sub('abcdefghij', k, k + "
+     "1); "
+     "if #s > 30 then local p = (string.find(s, 'j', 1, true) or 0) + 1; s = string.sub(s, p, p + 29) end; "
+     "n = n + #s end",
+     "local s = ''; local n = 0; for i = 1, 1000000 do local k = i % 10 + 1; "
+     "s = s .. string.sub('abcdefghij', k, k + 1); "
+     "if #s > 30 then local p = (string.find(s, 'j', 1, true) or 0) + 1; s = string.sub(s, p, p + 29) end; "
+     "n = n + #s end"},
+};
+
+void BM_Script(benchmark::State& state, const TLoop& loop, bool blocking) {
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  script.SetBlocking(blocking);
+  script.SetText(loop.script);
+  script.Compile();
+  for (auto _ : state) script.Run();
+}
+
+void BM_Lua(benchmark::State& state, const char* chunk) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  if (luaL_loadstring(lua, chunk) != LUA_OK) {
+    state.SkipWithError(lua_tostring(lua, -1));
+    lua_close(lua);
+    return;
+  }
+  for (auto _ : state) {
+    lua_pushvalue(lua, -1);
+    if (lua_pcall(lua, 0, 0, 0) != LUA_OK) {
+      state.SkipWithError(lua_tostring(lua, -1));
+      break;
+    }
+  }
+  lua_close(lua);
+}
+
+// Keeps each run's time per iteration so the ratios can be printed after the table.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        std::string name = run.benchmark_name();
+        name = name.substr(0, name.find("/min_time"));
+        seconds[name] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+}  // namespace halvane
+
+int main(int argc, char** argv) {
+  using namespace halvane;
+  for (const TLoop& loop : kLoops) {
+    const std::string name = loop.name;
+    for (const auto& [suffix, blocking] : {std::pair{"", false}, std::pair{"/Blocking", true}}) {
+      benchmark::RegisterBenchmark(
+          ("Script/" + name + suffix).c_str(),
+          [&loop, blocking = blocking](benchmark::State& s) { BM_Script(s, loop, blocking); })
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    }
+    benchmark::RegisterBenchmark(("Lua/" + name + "/Globals").c_str(),
+                                 [&loop](benchmark::State& s) { BM_Lua(s, loop.luaGlobals); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark(("Lua/" + name + "/Locals").c_str(),
+                                 [&loop](benchmark::State& s) { BM_Lua(s, loop.luaLocals); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  }
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-8s %12s %14s %14s %16s\n", "loop", "script/Lua", "script/Lua", "messages over",
+              "(target <= 3,");
+  std::printf("%-8s %12s %14s %14s %16s\n", "", "(globals)", "(locals)", "Blocking", "<= 20%)");
+  for (const TLoop& loop : kLoops) {
+    const std::string name = loop.name;
+    auto& s = reporter.seconds;
+    if (!s.count("Script/" + name) || !s.count("Lua/" + name + "/Globals")) continue;
+    const double script = s["Script/" + name];
+    std::printf("%-8s %12.2f %14.2f %13.1f%%\n", loop.name, script / s["Lua/" + name + "/Globals"],
+                script / s["Lua/" + name + "/Locals"],
+                100.0 * (script / s["Script/" + name + "/Blocking"] - 1));
+  }
+  benchmark::Shutdown();
+  return 0;
+}
