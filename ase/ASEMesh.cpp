@@ -80,7 +80,8 @@ TMeshASE::~TMeshASE() = default;
 
 bool TMeshASE::Load(const std::string& FileName) {
   try {
-    ASEFile->LoadFromFile(FileName);
+    // The engine names its data with backslashes ("Data\\Models\\pillars2.ASE").
+    ASEFile->LoadFromFile(ResolvePath(FileName));
     LoadTextures();
   } catch (const std::exception&) {
     return false;

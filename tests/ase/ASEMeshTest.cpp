@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -398,6 +399,45 @@ TEST_F(ASEMeshTest, UnsoundMeshesDrawWhatIsSoundAndReadNothingOutsideTheLists) {
   ApplyCamera();
   never.Draw(camera_);
   EXPECT_EQ(never.DrawnCount, 0);
+}
+
+TEST_F(ASEMeshTest, TheProgramsModelLoadsAndShowsTheHallFromTheStartView) {
+  const std::string data = SourceDir() + "/Data/";
+  if (!std::filesystem::exists(data + "Models/pillars2.ASE")) GTEST_SKIP() << "no Data/Models/pillars2.ASE";
+  TMeshASE hall;
+  hall.TexturePath = data + "Textures\\";
+  ASSERT_TRUE(hall.Load(data + "Models\\pillars2.ASE"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_EQ(hall.Textures.size(), static_cast<size_t>(hall.ASEFile->MaterialList->Count()));
+  for (const auto& texture : hall.Textures) EXPECT_NE(texture->GetID(), 0u) << texture->Name;
+  hall.UseVertexNormals = true;
+  hall.BuildBoundingVolumes();
+
+  // The main window's view: from (0, 2, 0) down -z, far distance 50.
+  camera_.ViewVolume.FarClip = 50.0;
+  camera_.Position = MakeVector(0, 2, 0);
+  ApplyCamera();
+  glClearColor(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  hall.Draw(camera_);
+  glDisable(GL_DEPTH_TEST);
+  const int objects = hall.ASEFile->GeomObjectCount() + hall.ASEFile->Groups[0]->Count();
+  EXPECT_GT(hall.DrawnCount, 0);
+  EXPECT_LT(hall.DrawnCount, objects) << "the objects behind the viewer are culled";
+
+  // Every pixel belongs to the hall, and the picture is textured: many colours.
+  const std::vector<uint8_t> pixels = ReadPixels(0, 0, 256, 256);
+  size_t clear = 0;
+  std::vector<bool> seen(1 << 12);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    if (pixels[i] == 64 && pixels[i + 1] == 64 && pixels[i + 2] == 64) ++clear;
+    seen[(pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | pixels[i + 2] >> 4] = true;
+  }
+  EXPECT_EQ(clear, 0u) << "the hall surrounds the viewer";
+  EXPECT_GT(std::count(seen.begin(), seen.end(), true), 50);
 }
 
 }  // namespace
