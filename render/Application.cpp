@@ -69,6 +69,10 @@ bool TApplication::Initialize(std::string* error) {
 
 void TApplication::Run() {
   while (!terminated_) {
+    if (quitPosted_) {
+      terminated_ = true;
+      break;
+    }
     HandleEvents(false);
     FireTimers();
     if (terminated_) break;
@@ -96,6 +100,8 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleEvents(bool wait) {
   if (!initialized_) return;
+  // A quit asked for before these messages came is the main loop's to act on.
+  const bool quitAlreadyPosted = quitPosted_;
   SDL_Event event;
   bool have = wait ? SDL_WaitEventTimeout(&event, static_cast<int>(MillisecondsToNextTimer())) != 0
                    : SDL_PollEvent(&event) != 0;
@@ -177,6 +183,7 @@ void TApplication::HandleEvents(bool wait) {
     } catch (const std::exception& e) {
       ShowException(e);
     }
+    if (quitPosted_ && !quitAlreadyPosted) terminated_ = true;
     have = SDL_PollEvent(&event) != 0;
   }
 }

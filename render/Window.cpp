@@ -166,7 +166,7 @@ void TWindow::Close() {
   if (closed_) return;
   closed_ = true;
   if (Application().MainForm() == this)
-    Application().Terminate();
+    Application().PostQuit();
   else
     Destroy();
 }

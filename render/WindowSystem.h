@@ -216,6 +216,12 @@ class TApplication {
   void ProcessMessages();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
+  // Asks the application to end, as closing the main window does. The
+  // request takes effect when the message loop next gets control: at once
+  // when a message handler asked, but only back in the main loop when the
+  // code that asked runs outside message handling (a script command that
+  // closes the window lets the rest of its script line run).
+  void PostQuit() { quitPosted_ = true; }
 
   // One idle handler; installing one replaces any other, an empty one clears it.
   void SetOnIdle(TIdleEvent handler) { onIdle_ = std::move(handler); }
@@ -250,6 +256,7 @@ class TApplication {
 
   bool initialized_ = false;
   bool terminated_ = false;
+  bool quitPosted_ = false;
   bool active_ = true;  // a started program is the foreground application
   std::string title_;
   TWindow* mainForm_ = nullptr;
