@@ -3,6 +3,8 @@
 // errors a script component shows. Installed by the main window.
 #pragma once
 
+#include <cstdint>
+
 #include "script/ScriptHost.h"
 
 namespace halvane {
@@ -12,6 +14,10 @@ class TApplicationScriptHost : public IScriptHost {
   bool Terminated() override;
   void ProcessMessages() override;
   void ShowMessage(const std::string& message) override;
+
+ private:
+  uint32_t calls_ = 0;
+  uint32_t lastLook_ = 0;
 };
 
 }  // namespace halvane
