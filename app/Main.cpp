@@ -88,6 +88,12 @@ void TMainForm::FormCreate() {
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
   Console->AddPrompt();
 
+  Mesh = std::make_unique<TMeshASE>();
+  Mesh->TexturePath = "Data\\Textures\\";
+  Mesh->Load("Data\\Models\\pillars2.ASE");
+  Mesh->UseVertexNormals = true;
+  Mesh->BuildBoundingVolumes();
+
   Fire = std::make_unique<TFire>();
   Fire->UpdateInterval = 0;
   Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
@@ -122,6 +128,8 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   Camera->Apply();
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
+    Mesh->Draw(*Camera);
+    SetCaption(std::to_string(Mesh->DrawnCount));
     Fire->BeginDraw();
     Fire->Update(GetTickCount());
     Fire->Draw(*Camera);
@@ -244,6 +252,7 @@ void TMainForm::FormDestroy() {
     }
   }
   // The objects that hold GL resources go while the context is still current.
+  Mesh.reset();
   Fire.reset();
   Console.reset();
   Font.reset();

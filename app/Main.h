@@ -12,6 +12,7 @@
 #include "app/FrameStats.h"
 #include "app/GLTimer.h"
 #include "app/RunOptions.h"
+#include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
 #include "render/GLClass.h"
 #include "render/WindowSystem.h"
@@ -81,6 +82,7 @@ class TMainForm : public TWindow {
   TGLTimer* Timer = nullptr;  // a component owned by this window
   std::unique_ptr<TGLFont> Font;
   std::unique_ptr<TConsole> Console;
+  std::unique_ptr<TMeshASE> Mesh;
   std::unique_ptr<TFire> Fire;
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
