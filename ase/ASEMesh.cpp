@@ -80,7 +80,7 @@ TMeshASE::~TMeshASE() = default;
 
 bool TMeshASE::Load(const std::string& FileName) {
   try {
-    // The engine names its data with backslashes ("Data\\Models\\pillars2.ASE").
+    // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
     ASEFile->LoadFromFile(ResolvePath(FileName));
     LoadTextures();
   } catch (const std::exception&) {
