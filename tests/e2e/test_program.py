@@ -132,6 +132,27 @@ class InputTest(unittest.TestCase):
         self.assertEqual((x, y, z), (0.0, 2.0, 0.0))
 
 
+class CaptionTest(unittest.TestCase):
+    def test_caption_shows_the_drawn_count_and_follows_the_view(self):
+        with XSession() as x:
+            p = Program(x, "--mode", "640x480", "--windowed")
+            window = x.wait_for_window("^[0-9]+$")
+            time.sleep(0.5)
+            ahead = int(x.window_name(window))
+            # Turn round: 3600 pixels of mouse travel are 180 degrees.
+            for _ in range(36):
+                x.move_mouse_relative(-100, 0)
+                time.sleep(0.02)
+            time.sleep(0.5)
+            behind = int(x.window_name(window))
+            x.key("Escape")
+            code, _, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertGreater(ahead, 15)
+        self.assertLess(behind, ahead)
+        self.assertGreater(behind, 0)
+
+
 class StartupDialogTest(unittest.TestCase):
     def test_enter_confirms_and_escape_quits_after_frames(self):
         with XSession() as x:

@@ -90,6 +90,10 @@ class XSession:
             names.append(name)
         return names
 
+    def window_name(self, window):
+        return subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
+                              capture_output=True, text=True).stdout.strip()
+
     def wait_for_window(self, name, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
