@@ -201,8 +201,10 @@ TImage MakeParticle(int size) {
     const double d2 = dx * dx + dy * dy;
     if (d2 >= 1) return TColour{0, 0, 0};
     const double flicker = 0.88 + 0.12 * TileFractal(u * 4, v * 4, 4, 4, 3, 71);
-    const double glow = std::pow(1 - d2, 3) * flicker;
-    return TColour{255 * std::pow(glow, 0.7), 255 * std::pow(glow, 1.1), 255 * std::pow(glow, 2.0)};
+    // Thirty of these are added onto each other: a tight core, a fast falloff
+    // and little blue keep the sum orange and yellow instead of white.
+    const double glow = std::pow(1 - d2, 4) * flicker;
+    return TColour{235 * std::pow(glow, 0.8), 150 * std::pow(glow, 1.4), 40 * std::pow(glow, 3.0)};
   });
 }
 
