@@ -214,14 +214,18 @@ TEST(DataImages, ConsoleBackgroundStaysDimUnderAdditiveBlending) {
   EXPECT_GT(brightest, 16) << "an empty background shows nothing";
 }
 
-TEST(DataImages, ParticleGlowsInTheMiddleAndIsBlackAtTheEdges) {
+TEST(DataImages, ParticleGlowsOrangeInTheMiddleAndIsBlackAtTheEdges) {
   TDecodedJPEG picture;
   ASSERT_TRUE(DecodeJPEG(DataDir() + "Textures/particle.JPG", picture));
   const int w = picture.width, h = picture.height;
   const auto at = [&](int x, int y, int channel) {
     return int(picture.rgb[(size_t(y) * w + x) * 3 + channel]);
   };
-  for (int channel = 0; channel < 3; ++channel) EXPECT_GT(at(w / 2, h / 2, channel), 200);
+  // An orange core: thirty particles added together must not burn white.
+  EXPECT_GT(at(w / 2, h / 2, 0), 200);
+  EXPECT_GT(at(w / 2, h / 2, 1), 100);
+  EXPECT_LT(at(w / 2, h / 2, 1), at(w / 2, h / 2, 0));
+  EXPECT_LT(at(w / 2, h / 2, 2), at(w / 2, h / 2, 1) / 2);
   // Any light at the rim would show the quad's outline.
   for (int i = 0; i < w; ++i)
     for (int channel = 0; channel < 3; ++channel) {
