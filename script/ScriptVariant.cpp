@@ -69,33 +69,23 @@ Variant::Variant(TVariantArray array) : kind_(TVarKind::Array) {
 }
 
 Variant Variant::Byte(uint8_t value) {
-  Variant v(TVarKind::Byte);
-  v.t_.byte = value;
-  return v;
+  return Variant(TVarKind::Byte, value);
 }
 
 Variant Variant::SmallInt(int16_t value) {
-  Variant v(TVarKind::SmallInt);
-  v.t_.smallInt = value;
-  return v;
+  return Variant(TVarKind::SmallInt, static_cast<uint16_t>(value));
 }
 
 Variant Variant::Single(float value) {
-  Variant v(TVarKind::Single);
-  v.t_.single = value;
-  return v;
+  return Variant(TVarKind::Single, std::bit_cast<uint32_t>(value));
 }
 
 Variant Variant::Currency(int64_t tenThousandths) {
-  Variant v(TVarKind::Currency);
-  v.t_.tenThousandths = tenThousandths;
-  return v;
+  return Variant(TVarKind::Currency, static_cast<uint64_t>(tenThousandths));
 }
 
 Variant Variant::Date(double days) {
-  Variant v(TVarKind::Date);
-  v.t_.real = days;
-  return v;
+  return Variant(TVarKind::Date, std::bit_cast<uint64_t>(days));
 }
 
 void Variant::Destroy() noexcept {
@@ -112,7 +102,7 @@ void Variant::CopyFrom(const Variant& other) {
   } else if (other.kind_ == TVarKind::Array) {
     new (&a_) std::shared_ptr<TVariantArray>(other.a_);
   } else {
-    t_ = other.t_;
+    bits_ = other.bits_;
   }
   kind_ = other.kind_;
 }
@@ -123,7 +113,7 @@ void Variant::MoveFrom(Variant&& other) noexcept {
   } else if (other.kind_ == TVarKind::Array) {
     new (&a_) std::shared_ptr<TVariantArray>(std::move(other.a_));
   } else {
-    t_ = other.t_;
+    bits_ = other.bits_;
   }
   kind_ = other.kind_;
 }
@@ -164,20 +154,20 @@ bool operator==(const Variant& a, const Variant& b) {
     case TVarKind::Null:
       return true;
     case TVarKind::Boolean:
-      return a.t_.boolean == b.t_.boolean;
+      return a.BooleanBits() == b.BooleanBits();
     case TVarKind::Byte:
-      return a.t_.byte == b.t_.byte;
+      return a.ByteBits() == b.ByteBits();
     case TVarKind::SmallInt:
-      return a.t_.smallInt == b.t_.smallInt;
+      return a.SmallIntBits() == b.SmallIntBits();
     case TVarKind::Integer:
-      return a.t_.integer == b.t_.integer;
+      return a.IntegerBits() == b.IntegerBits();
     case TVarKind::Single:
-      return a.t_.single == b.t_.single;
+      return a.SingleBits() == b.SingleBits();
     case TVarKind::Double:
     case TVarKind::Date:
-      return a.t_.real == b.t_.real;
+      return a.RealBits() == b.RealBits();
     case TVarKind::Currency:
-      return a.t_.tenThousandths == b.t_.tenThousandths;
+      return a.CurrencyBits() == b.CurrencyBits();
     case TVarKind::String:
       return a.s_ == b.s_;
     case TVarKind::Array:
@@ -269,20 +259,20 @@ int32_t VariantToInteger(const Variant& value) {
     case TVarKind::Empty:
       return 0;
     case TVarKind::Boolean:
-      return value.t_.boolean ? -1 : 0;
+      return value.BooleanBits() ? -1 : 0;
     case TVarKind::Byte:
-      return value.t_.byte;
+      return value.ByteBits();
     case TVarKind::SmallInt:
-      return value.t_.smallInt;
+      return value.SmallIntBits();
     case TVarKind::Integer:
-      return value.t_.integer;
+      return value.IntegerBits();
     case TVarKind::Single:
-      return RoundToInteger(value.t_.single);
+      return RoundToInteger(value.SingleBits());
     case TVarKind::Double:
     case TVarKind::Date:
-      return RoundToInteger(value.t_.real);
+      return RoundToInteger(value.RealBits());
     case TVarKind::Currency:
-      return RoundToInteger(static_cast<long double>(value.t_.tenThousandths) / 10000);
+      return RoundToInteger(static_cast<long double>(value.CurrencyBits()) / 10000);
     case TVarKind::String: {
       long double number;
       if (!ParseNumber(value.s_, number)) break;
@@ -300,20 +290,20 @@ long double VariantToFloat(const Variant& value) {
     case TVarKind::Empty:
       return 0;
     case TVarKind::Boolean:
-      return value.t_.boolean ? -1 : 0;
+      return value.BooleanBits() ? -1 : 0;
     case TVarKind::Byte:
-      return value.t_.byte;
+      return value.ByteBits();
     case TVarKind::SmallInt:
-      return value.t_.smallInt;
+      return value.SmallIntBits();
     case TVarKind::Integer:
-      return value.t_.integer;
+      return value.IntegerBits();
     case TVarKind::Single:
-      return value.t_.single;
+      return value.SingleBits();
     case TVarKind::Double:
     case TVarKind::Date:
-      return value.t_.real;
+      return value.RealBits();
     case TVarKind::Currency:
-      return static_cast<long double>(value.t_.tenThousandths) / 10000;
+      return static_cast<long double>(value.CurrencyBits()) / 10000;
     case TVarKind::String: {
       long double number;
       if (!ParseNumber(value.s_, number)) break;

@@ -3,6 +3,7 @@
 // array is shared until one side changes it). Used by expressions, functions, built-ins and hosts.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -35,9 +36,9 @@ enum class TVarKind : uint8_t {
 class Variant {
  public:
   Variant() noexcept {}
-  Variant(bool value) noexcept : kind_(TVarKind::Boolean) { t_.boolean = value; }
-  Variant(int32_t value) noexcept : kind_(TVarKind::Integer) { t_.integer = value; }
-  Variant(double value) noexcept : kind_(TVarKind::Double) { t_.real = value; }
+  Variant(bool value) noexcept : kind_(TVarKind::Boolean), bits_(value) {}
+  Variant(int32_t value) noexcept : kind_(TVarKind::Integer), bits_(static_cast<uint32_t>(value)) {}
+  Variant(double value) noexcept : kind_(TVarKind::Double), bits_(std::bit_cast<uint64_t>(value)) {}
   Variant(std::string value) : kind_(TVarKind::String) { new (&s_) std::string(std::move(value)); }
   Variant(std::string_view value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
   Variant(const char* value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
@@ -50,7 +51,7 @@ class Variant {
     if (other.Heavy()) {
       CopyFrom(other);
     } else {
-      t_ = other.t_;
+      bits_ = other.bits_;
       kind_ = other.kind_;
     }
   }
@@ -58,20 +59,20 @@ class Variant {
     if (other.Heavy()) {
       MoveFrom(std::move(other));
     } else {
-      t_ = other.t_;
+      bits_ = other.bits_;
       kind_ = other.kind_;
     }
   }
   // Values without storage of their own are copied in place: expressions copy them all the time.
   Variant& operator=(const Variant& other) {
     if (Heavy() || other.Heavy()) return AssignHeavy(other);
-    t_ = other.t_;
+    bits_ = other.bits_;
     kind_ = other.kind_;
     return *this;
   }
   Variant& operator=(Variant&& other) noexcept {
     if (Heavy() || other.Heavy()) return MoveHeavy(std::move(other));
-    t_ = other.t_;
+    bits_ = other.bits_;
     kind_ = other.kind_;
     return *this;
   }
@@ -95,9 +96,9 @@ class Variant {
 
   // Exact-kind accessors; another kind raises "Invalid variant type conversion". For the coercions a script
   // expects use VariantToInteger and its siblings.
-  bool AsBoolean() const { return Checked(TVarKind::Boolean).t_.boolean; }
-  int32_t AsInteger() const { return Checked(TVarKind::Integer).t_.integer; }
-  double AsFloat() const { return Checked(TVarKind::Double).t_.real; }
+  bool AsBoolean() const { return Checked(TVarKind::Boolean).BooleanBits(); }
+  int32_t AsInteger() const { return Checked(TVarKind::Integer).IntegerBits(); }
+  double AsFloat() const { return Checked(TVarKind::Double).RealBits(); }
   const std::string& AsString() const { return Checked(TVarKind::String).s_; }
   const TVariantArray& AsArray() const { return *Checked(TVarKind::Array).a_; }
   // The array for changing it; it is copied first when another Variant shares it.
@@ -106,18 +107,16 @@ class Variant {
   friend bool operator==(const Variant& a, const Variant& b);
 
  private:
-  // The kinds held without any allocation; String and Array own storage.
-  union TTrivial {
-    bool boolean;
-    uint8_t byte;
-    int16_t smallInt;
-    int32_t integer;
-    float single;
-    double real;             // Double and Date
-    int64_t tenThousandths;  // Currency
-  };
-
   explicit Variant(TVarKind kind) noexcept : kind_(kind) {}
+  Variant(TVarKind kind, uint64_t bits) noexcept : kind_(kind), bits_(bits) {}
+  // The kinds without storage of their own, read from the word that holds them.
+  bool BooleanBits() const { return bits_ != 0; }
+  uint8_t ByteBits() const { return static_cast<uint8_t>(bits_); }
+  int16_t SmallIntBits() const { return static_cast<int16_t>(static_cast<uint16_t>(bits_)); }
+  int32_t IntegerBits() const { return static_cast<int32_t>(static_cast<uint32_t>(bits_)); }
+  float SingleBits() const { return std::bit_cast<float>(static_cast<uint32_t>(bits_)); }
+  double RealBits() const { return std::bit_cast<double>(bits_); }  // Double and Date
+  int64_t CurrencyBits() const { return static_cast<int64_t>(bits_); }
   bool Heavy() const { return kind_ == TVarKind::String || kind_ == TVarKind::Array; }
   const Variant& Checked(TVarKind kind) const {
     if (kind_ != kind) RaiseConversion();
@@ -136,7 +135,10 @@ class Variant {
 
   TVarKind kind_ = TVarKind::Empty;
   union {
-    TTrivial t_ = {};  // zero for the kinds without a value, so copying them reads nothing undefined
+    // The value of every kind that String and Array are not, in one word that is always written and read
+    // whole: a narrow store followed by a copy's full-width load would stall the processor's store
+    // forwarding, and expressions copy values all the time. Zero for the kinds without a value.
+    uint64_t bits_ = 0;
     std::string s_;
     std::shared_ptr<TVariantArray> a_;
   };
