@@ -18,6 +18,11 @@ void TFrameStats::Frame(uint64_t now) {
   ++frames_;
 }
 
+void TFrameStats::Reset() {
+  milliseconds_.clear();
+  first_ = last_ = frames_ = 0;
+}
+
 std::string TFrameStats::Report() const {
   const double seconds = static_cast<double>(last_ - first_) / 1e9;
   std::vector<double> sorted = milliseconds_;

@@ -16,6 +16,10 @@ class TFrameStats {
   explicit TFrameStats(size_t capacity);
   void Frame(uint64_t nowNanoseconds);
   std::string Report() const;
+  // Starts a new window of frames; the room stays.
+  void Reset();
+  // Nanoseconds from the window's first frame to its last.
+  uint64_t Span() const { return last_ - first_; }
 
  private:
   std::vector<double> milliseconds_;

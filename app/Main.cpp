@@ -19,7 +19,8 @@ constexpr size_t kDefaultStatsCapacity = 1 << 20;
 TMainForm::TMainForm(const TRunOptions& options)
     : TWindow(nullptr),
       options_(options),
-      stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0) {
+      stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0),
+      windowStats_(options.BenchEvery > 0 ? kDefaultStatsCapacity : 0) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -171,7 +172,19 @@ void TMainForm::MouseLook() {
 // the swap, the frame count closes the window through the normal close path.
 void TMainForm::AfterFrame() {
   ++framesDrawn_;
-  if (options_.Bench) stats_.Frame(MonotonicNanoseconds());
+  const uint64_t now = options_.Bench || options_.BenchEvery ? MonotonicNanoseconds() : 0;
+  if (options_.Bench) stats_.Frame(now);
+  if (options_.BenchEvery) {
+    windowStats_.Frame(now);
+    if (windowStats_.Span() >= uint64_t{options_.BenchEvery} * 1000000000) {
+      std::printf("%s\n", windowStats_.Report().c_str());
+      std::fflush(stdout);
+      windowStats_.Reset();
+      windowStats_.Frame(now);
+    }
+  }
+  if (options_.CheckGL)
+    while (glGetError() != GL_NO_ERROR) ++glErrors_;
   const bool last = options_.Frames && framesDrawn_ >= *options_.Frames;
   if (!options_.Screenshot.empty() && (last || !options_.Frames)) {
     std::string error;
@@ -259,6 +272,7 @@ void TMainForm::FormDestroy() {
   Camera.reset();
   OpenGL.reset();
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
+  if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
 }
 
 }  // namespace halvane

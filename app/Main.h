@@ -92,6 +92,8 @@ class TMainForm : public TWindow {
   int exitCode_ = 0;
   uint32_t framesDrawn_ = 0;
   TFrameStats stats_;
+  TFrameStats windowStats_;  // --bench-every: the frames since the last line
+  uint64_t glErrors_ = 0;
 };
 
 }  // namespace halvane

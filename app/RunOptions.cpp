@@ -48,6 +48,13 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
         return fail("--screenshot needs a file name");
     } else if (arg == "--bench") {
       options.Bench = true;
+    } else if (arg == "--check-gl") {
+      options.CheckGL = true;
+    } else if (arg == "--bench-every") {
+      uint32_t seconds = 0;
+      if (!value(text) || !ParseCount(text, seconds))
+        return fail("--bench-every needs a positive number of seconds");
+      options.BenchEvery = seconds;
     } else if (arg == "--report-camera") {
       options.ReportCamera = true;
     } else if (arg == "--empty-frame") {
@@ -82,6 +89,8 @@ std::string RunOptionsHelp() {
          "  --screenshot FILE    write the last frame drawn as a PNG file\n"
          "  --bench              print frames, seconds, fps, median and 99th percentile frame times at exit\n"
          "  --batch              no modal UI: message boxes print to standard error\n"
+         "  --bench-every S      also print a --bench line for each S seconds of frames\n"
+         "  --check-gl           look for GL errors after every frame; print their count at exit\n"
          "  --report-camera      print the camera's position and angles at exit\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
          "  --exec LINE          type LINE into the console and press Enter before the first frame "

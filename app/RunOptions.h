@@ -18,6 +18,8 @@ struct TRunOptions {
   std::string Screenshot;          // PNG of the last frame drawn
   bool Bench = false;              // frame-time line at exit
   bool Batch = false;              // no modal UI; implied by --frames
+  bool CheckGL = false;            // count GL errors once per frame, print them at exit
+  uint32_t BenchEvery = 0;         // seconds between --bench lines of the frames since the last
   bool ReportCamera = false;       // camera position and angles at exit
   bool EmptyFrame = false;         // draw no scene objects: the loop's own cost
   std::vector<std::string> ExecLines;
