@@ -21,26 +21,28 @@ constexpr size_t kMaxIndices = 64;
 
 TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
 
-void TDataItem::SetValue(Variant) {}
+void TDataItem::SetValue(const Variant&) {}
 
 void TDataItem::Clear() {}
 
-TConstant::TConstant(std::string_view name, Variant value) : TDataItem(name) {
-  TConstant::SetValue(std::move(value));
+TConstant::TConstant(std::string_view name, const Variant& value) : TDataItem(name) {
+  TConstant::SetValue(value);
 }
 
-void TConstant::SetValue(Variant value) {
+void TConstant::SetValue(const Variant& value) {
   TypeFlags = TypeOfValue(value);
-  Value = std::move(value);
+  Value = value;
 }
 
 TVariable::TVariable(std::string_view name) : TDataItem(name) {
   TypeFlags = VAR | VOID;
 }
 
-void TVariable::SetValue(Variant value) {
+// A copy into the value held before reuses its storage: a String variable assigned in a loop keeps its
+// buffer.
+void TVariable::SetValue(const Variant& value) {
   TypeFlags = TypeOfValue(value) | VAR;
-  Value = std::move(value);
+  Value = value;
 }
 
 void TVariable::Clear() {
@@ -50,12 +52,6 @@ void TVariable::Clear() {
 
 TExpr::TExpr(TExprKind kind, std::string_view name, int position)
     : Name(UpperCase(name)), Position(position), kind_(kind) {}
-
-const Variant& TExpr::ValueOf(Variant& scratch) {
-  if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
-  Eval(scratch);
-  return scratch;
-}
 
 TConstExpr::TConstExpr(Variant value, int position)
     : TExpr(TExprKind::Const, "", position), Value(std::move(value)) {}
@@ -70,7 +66,7 @@ void TVarExpr::Eval(Variant& value) {
   value = Item->Value;
 }
 
-void TVarExpr::Assign(Variant value) {
+void TVarExpr::Assign(const Variant& value) {
   const int flags = Item->TypeFlags;
   if (!(flags & VOID)) {
     const int valueFlags = TypeOfValue(value);
@@ -79,7 +75,7 @@ void TVarExpr::Assign(Variant value) {
       throw ERTE(FillMessage(SExpectsType, {Name, TypeName(flags & shown), TypeName(valueFlags & shown)}));
     }
   }
-  Item->SetValue(std::move(value));
+  Item->SetValue(value);
 }
 
 void TVarExpr::ResizeArray(int high) {
@@ -144,7 +140,7 @@ void TArrayExpr::Eval(Variant& value) {
   }
 }
 
-void TArrayExpr::Assign(Variant value) {
+void TArrayExpr::Assign(const Variant& value) {
   try {
     CheckDimensions();
     const int valueFlags = TypeOfValue(value);
@@ -165,6 +161,7 @@ void TCallSite::Resize(size_t count) {
   ArgFlags.resize(count, 0);
   Effective.resize(count, 0);
   Passed.resize(count, nullptr);
+  Eager.clear();
   Eager.reserve(count);
   while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
   Wrapped.resize(count);
@@ -182,24 +179,6 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   argList_.push_back(arg.get());
   args_.push_back(std::move(arg));
   site_.Resize(args_.size());
-}
-
-void TFuncExpr::Eval(Variant& value) {
-  try {
-    Func->Call(argList_, value, &site_);
-  } catch (const EBreak&) {
-    throw;
-  } catch (const EContinue&) {
-    throw;
-  } catch (const EExit&) {
-    throw;
-  } catch (const EStop&) {
-    throw ERuntimeError(SScriptStopped, Position);
-  } catch (const ERuntimeError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
-  }
 }
 
 }  // namespace halvane

@@ -29,7 +29,7 @@ class TDataItem {
   TDataItem(const TDataItem&) = delete;
   TDataItem& operator=(const TDataItem&) = delete;
 
-  virtual void SetValue(Variant value);
+  virtual void SetValue(const Variant& value);
   virtual void Clear();
 
   std::string Name;
@@ -40,15 +40,15 @@ class TDataItem {
 
 class TConstant : public TDataItem {
  public:
-  TConstant(std::string_view name, Variant value);
-  void SetValue(Variant value) override;  // the flags of the value, without VAR
+  TConstant(std::string_view name, const Variant& value);
+  void SetValue(const Variant& value) override;  // the flags of the value, without VAR
 };
 
 // Holds nothing (VAR VOID) until its first assignment.
 class TVariable : public TDataItem {
  public:
   explicit TVariable(std::string_view name);
-  void SetValue(Variant value) override;  // the flags of the value plus VAR
+  void SetValue(const Variant& value) override;  // the flags of the value plus VAR
   void Clear() override;
 };
 
@@ -79,14 +79,21 @@ class TExpr {
   TExprKind kind_;
 };
 
-class TConstExpr : public TExpr {
+class TConstExpr final : public TExpr {
  public:
   TConstExpr(Variant value, int position);
-  int GetType() const final { return TypeOfValue(Value); }
+  int GetType() const override { return TypeOfValue(Value); }
   void Eval(Variant& value) override { value = Value; }
 
   Variant Value;
 };
+
+// Every built-in reads its arguments through this, so it is inline.
+inline const Variant& TExpr::ValueOf(Variant& scratch) {
+  if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
+  Eval(scratch);
+  return scratch;
+}
 
 class TVarExpr : public TExpr {
  public:
@@ -94,7 +101,7 @@ class TVarExpr : public TExpr {
   int GetType() const final { return Item->TypeFlags; }
   void Eval(Variant& value) override;
   // The first assignment fixes the variable's type until the next run; later ones must be compatible.
-  virtual void Assign(Variant value);
+  virtual void Assign(const Variant& value);
   // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
   void ResizeArray(int high);
 
@@ -109,7 +116,7 @@ class TArrayExpr : public TVarExpr {
  public:
   TArrayExpr(int position, TDataItem* item);
   void Eval(Variant& value) override;
-  void Assign(Variant value) override;  // stores one element, converted to the element kind
+  void Assign(const Variant& value) override;  // stores one element, converted to the element kind
 
   void AddIndex(std::unique_ptr<TExpr> index);
   // Evaluates every index once, in order, and gives the element's number in the variable's array (first index
@@ -126,13 +133,19 @@ class TArrayExpr : public TVarExpr {
 // flags of the last call with the pattern they matched, what that match hands to Eval, and one reusable
 // constant per argument for values computed before the call. A site belongs to one argument list.
 struct TCallSite {
+  // An argument computed before each call, and the value of the constant that passes it on.
+  struct TEager {
+    TExpr* Node;
+    Variant* Value;
+  };
+
   void Resize(size_t count);
 
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
-  int Pattern = -1;             // the pattern ArgFlags matched; -1 when nothing is cached
-  std::vector<TExpr*> Passed;   // for the cached match: the nodes Eval receives
-  std::vector<uint32_t> Eager;  // for the cached match: the arguments computed before each call
+  int Pattern = -1;            // the pattern ArgFlags matched; -1 when nothing is cached
+  std::vector<TExpr*> Passed;  // for the cached match: the nodes Eval receives
+  std::vector<TEager> Eager;   // for the cached match, in argument order
   std::vector<std::unique_ptr<TConstExpr>> Wrapped;
   bool Busy = false;  // in use by a call that has not returned
 };

@@ -169,7 +169,7 @@ class TForFunc final : public TFunction {
       // The body may have changed the variable; step from what it holds now.
       variable.Eval(current);
       Arithmetic(TArithmeticOp::Add, current, step, true, next);
-      variable.Assign(std::move(next));
+      variable.Assign(next);
       EndIteration(*this);
     }
   }

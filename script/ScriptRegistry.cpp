@@ -25,13 +25,22 @@ int ArgumentFlags(const TExpr& arg) {
   return arg.GetType();
 }
 
+// A String buffer up to this size stays with a computed argument for the next call's copy.
+constexpr size_t kKeptStringCapacity = 1024;
+
 // Marks a call site in use for the length of one call and releases the values computed for it, however the
-// call ends.
+// call ends. Nothing reads those values after the call, so a String may keep its buffer: the next call copies
+// the argument's value into it without allocating. An array is always released, since the variable it was
+// copied from would otherwise copy its elements at the next change.
 class TSiteGuard {
  public:
   explicit TSiteGuard(TCallSite& site) : site_(site) { site_.Busy = true; }
   ~TSiteGuard() {
-    for (uint32_t j : site_.Eager) site_.Wrapped[j]->Value.Clear();
+    for (const TCallSite::TEager& eager : site_.Eager) {
+      Variant& value = *eager.Value;
+      if (value.Kind() != TVarKind::String || value.AsString().capacity() > kKeptStringCapacity)
+        value.Clear();
+    }
     site_.Busy = false;
   }
   TSiteGuard(const TSiteGuard&) = delete;
@@ -94,7 +103,7 @@ void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
   if (!cached) Match(args, site);
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
   // left to right.
-  for (uint32_t j : site.Eager) args[j]->Eval(site.Wrapped[j]->Value);
+  for (const TCallSite::TEager& eager : site.Eager) eager.Node->Eval(*eager.Value);
   result.Clear();
   Eval(site.Pattern, site.Passed, result);
   const int resultFlags = TypeOfValue(result);
@@ -115,10 +124,30 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
       TConstExpr& wrapped = *site.Wrapped[j];
       wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
       site.Passed[j] = &wrapped;
-      site.Eager.push_back(static_cast<uint32_t>(j));
+      site.Eager.push_back({args[j], &wrapped.Value});
     }
   }
   site.Pattern = pattern;
+}
+
+// The call node's side of the protocol, beside the protocol itself so that the compiler sees the whole path
+// of a call.
+void TFuncExpr::Eval(Variant& value) {
+  try {
+    Func->Call(argList_, value, &site_);
+  } catch (const EBreak&) {
+    throw;
+  } catch (const EContinue&) {
+    throw;
+  } catch (const EExit&) {
+    throw;
+  } catch (const EStop&) {
+    throw ERuntimeError(SScriptStopped, Position);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(e.what(), Position);
+  }
 }
 
 TFuncs::TFuncs() {
