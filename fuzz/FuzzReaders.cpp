@@ -1,0 +1,76 @@
+// Fuzzing entry points of the file readers: the ASE document on a text and
+// the four image decoders on a file that holds the input.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "ase/ASE.h"
+#include "fuzz/FuzzEntries.h"
+#include "fuzz/MemoryFile.h"
+#include "ui/ImageDecoders.h"
+
+namespace halvane::fuzz {
+
+namespace {
+
+TMemoryFile& ImageFile() {
+  static TMemoryFile file("halvane-fuzz-image");
+  return file;
+}
+
+TMemoryFile& PaletteFile() {
+  static TMemoryFile file("halvane-fuzz-palette");
+  return file;
+}
+
+// A decoder's promise: on success the picture is exactly as large as its
+// size says, so that the upload reads no byte past Data.
+void CheckDecoded(bool ok, const TTextureImage& image, uint64_t bytesPerRow, const char* decoder) {
+  if (!ok) return;
+  if (image.Data.size() != bytesPerRow * image.Height)
+    throw std::logic_error(std::string(decoder) + " returned a picture whose size does not match its data");
+}
+
+}  // namespace
+
+void FuzzAse(const uint8_t* data, size_t size) {
+  // The decimal separator is fixed by the first real number of a run; each
+  // input starts as a fresh program would.
+  ForgetDecimalSeparatorChoice();
+  TTokenStream stream = TTokenStream::FromText(std::string_view(reinterpret_cast<const char*>(data), size));
+  TASEFile file;
+  try {
+    file.Parse(stream);
+  } catch (const std::runtime_error&) {
+    // A refused file: every reader failure is a runtime_error with its message.
+  }
+}
+
+void FuzzTga(const uint8_t* data, size_t size) {
+  TTextureImage image;
+  const bool ok = DecodeTGA(ImageFile().Fill(data, size), image);
+  CheckDecoded(ok, image, uint64_t{image.Width} * (image.BitsPerPixel / 8), "DecodeTGA");
+}
+
+void FuzzBmp(const uint8_t* data, size_t size) {
+  TTextureImage image;
+  const bool ok = DecodeBMP(ImageFile().Fill(data, size), image);
+  CheckDecoded(ok, image, (uint64_t{image.Width} * 3 + 3) & ~uint64_t{3}, "DecodeBMP");
+}
+
+void FuzzJpg(const uint8_t* data, size_t size) {
+  TTextureImage image;
+  const bool ok = DecodeJPG(ImageFile().Fill(data, size), image);
+  CheckDecoded(ok, image, uint64_t{image.Width} * 4, "DecodeJPG");
+}
+
+void FuzzWal(const uint8_t* data, size_t size) {
+  const size_t paletteSize = size < 768 ? size : 768;
+  const std::string& palette = PaletteFile().Fill(data, paletteSize);
+  const std::string& wal = ImageFile().Fill(data + paletteSize, size - paletteSize);
+  TTextureImage image;
+  const bool ok = DecodeWAL(wal, palette, image);
+  CheckDecoded(ok, image, uint64_t{image.Width} * 3, "DecodeWAL");
+}
+
+}  // namespace halvane::fuzz
