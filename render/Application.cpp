@@ -63,6 +63,7 @@ bool TApplication::Initialize(std::string* error) {
   // SDL restores the desktop mode on quit; make every exit go there.
   std::atexit(SDL_Quit);
   InstallDisplayRestore();
+  if (driver == "x11") InstallDisplayLossHandler();
   initialized_ = true;
   return true;
 }

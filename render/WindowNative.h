@@ -27,4 +27,7 @@ uint16_t VirtualKeyFromSDL(SDL_Keycode key);
 // display-mode change; null while the desktop mode is in force.
 const SDL_DisplayMode* ActiveFullscreenMode();
 
+// Ends the program at once, with a message, when the X server goes away.
+void InstallDisplayLossHandler();
+
 }  // namespace halvane

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
+  libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
   libjpeg-dev libpng-dev libimgui-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick assimp-utils lua5.4 liblua5.4-dev python3

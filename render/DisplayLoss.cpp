@@ -1,0 +1,26 @@
+// The X server going away. Every X call fails from then on, and the usual
+// exit path (which asks SDL to give the display its mode back) would wait for
+// that server forever; there is no display left to restore, so leave at once.
+#include "render/WindowNative.h"
+
+// After our own headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace halvane {
+
+namespace {
+
+int DisplayGone(Display*) {
+  static const char message[] = "Lost the connection to the X display\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void InstallDisplayLossHandler() {
+  XSetIOErrorHandler(DisplayGone);
+}
+
+}  // namespace halvane
