@@ -43,7 +43,7 @@ class TArithmeticFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant left, right;
-    Arithmetic(Op, args[0]->ValueOf(left), args[1]->ValueOf(right), false, result);
+    Arithmetic<Op>(args[0]->ValueOf(left), args[1]->ValueOf(right), false, result);
   }
 };
 using TAddFunc = TArithmeticFunc<TArithmeticOp::Add>;
@@ -93,7 +93,7 @@ class TStepFunc final : public TFunction {
     Variant current, delta, next;
     TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
     variable.Eval(current);
-    Arithmetic(Op, current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
+    Arithmetic<Op>(current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
     variable.Assign(next);
   }
 };
@@ -147,17 +147,9 @@ class TFracFunc final : public TFunction {
 
 }  // namespace
 
-void Arithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool promote, Variant& result) {
+void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool promote, Variant& result) {
   if (IsIntegerValue(a) && IsIntegerValue(b)) {
-    const std::int64_t x = IntegerOf(a), y = IntegerOf(b);
-    const std::int64_t exact = op == TArithmeticOp::Add        ? x + y
-                               : op == TArithmeticOp::Subtract ? x - y
-                                                               : x * y;
-    if (!promote || exact == static_cast<std::int32_t>(exact)) {
-      result = Variant(Wrap(exact));
-    } else {
-      result = Variant(static_cast<double>(exact));
-    }
+    StoreIntegerResult(ExactIntegerResult(op, IntegerOf(a), IntegerOf(b)), promote, result);
     return;
   }
   if (op == TArithmeticOp::Add && a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {

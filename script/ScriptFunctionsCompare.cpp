@@ -6,32 +6,13 @@ namespace halvane {
 
 namespace {
 
-template <class T>
-bool Ordered(TCompareOp op, const T& a, const T& b) {
-  switch (op) {
-    case TCompareOp::Greater:
-      return a > b;
-    case TCompareOp::Less:
-      return a < b;
-    case TCompareOp::Equal:
-      return a == b;
-    case TCompareOp::UnEqual:
-      return a != b;
-    case TCompareOp::GreaterEqual:
-      return a >= b;
-    case TCompareOp::LessEqual:
-      return a <= b;
-  }
-  return false;
-}
-
 template <TCompareOp Op>
 class TCompareFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant left, right;
-    result = Variant(Compare(Op, args[0]->ValueOf(left), args[1]->ValueOf(right)));
+    result = Variant(Compare<Op>(args[0]->ValueOf(left), args[1]->ValueOf(right)));
   }
 };
 using TGreaterFunc = TCompareFunc<TCompareOp::Greater>;
@@ -70,20 +51,25 @@ using TXorFunc = TLogicFunc<TLogicOp::Xor>;
 
 }  // namespace
 
-bool Compare(TCompareOp op, const Variant& a, const Variant& b) {
-  if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
-    return Ordered(op, a.AsInteger(), b.AsInteger());
-  }
+template <TCompareOp Op>
+bool MixedCompare(const Variant& a, const Variant& b) {
   if (a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {
     // std::string compares its bytes as unsigned characters.
-    return Ordered(op, a.AsString().compare(b.AsString()), 0);
+    return Ordered<Op>(a.AsString().compare(b.AsString()), 0);
   }
   if (a.Kind() == TVarKind::Boolean && b.Kind() == TVarKind::Boolean) {
-    return Ordered(op, a.AsBoolean(), b.AsBoolean());
+    return Ordered<Op>(a.AsBoolean(), b.AsBoolean());
   }
-  if (IsIntegerValue(a) && IsIntegerValue(b)) return Ordered(op, IntegerOf(a), IntegerOf(b));
-  return Ordered(op, VariantToFloat(a), VariantToFloat(b));
+  if (IsIntegerValue(a) && IsIntegerValue(b)) return Ordered<Op>(IntegerOf(a), IntegerOf(b));
+  return Ordered<Op>(VariantToFloat(a), VariantToFloat(b));
 }
+
+template bool MixedCompare<TCompareOp::Greater>(const Variant&, const Variant&);
+template bool MixedCompare<TCompareOp::Less>(const Variant&, const Variant&);
+template bool MixedCompare<TCompareOp::Equal>(const Variant&, const Variant&);
+template bool MixedCompare<TCompareOp::UnEqual>(const Variant&, const Variant&);
+template bool MixedCompare<TCompareOp::GreaterEqual>(const Variant&, const Variant&);
+template bool MixedCompare<TCompareOp::LessEqual>(const Variant&, const Variant&);
 
 void RegisterComparisonFunctions(TFuncs& funcs) {
   const std::initializer_list<std::initializer_list<int>> patterns = {

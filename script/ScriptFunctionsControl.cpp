@@ -155,20 +155,20 @@ class TForFunc final : public TFunction {
     const Variant end = args[2]->ValueOf(scratch);
     const Variant step = args[3]->ValueOf(scratch);
     const TExprList body = args.subspan(4);
-    const bool up = Compare(TCompareOp::Greater, step, Variant(0));
+    const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
     variable.Assign(start);
     Variant current, next;
     for (;;) {
       variable.Eval(current);
       const bool inRange =
-          up ? Compare(TCompareOp::LessEqual, start, current) && Compare(TCompareOp::LessEqual, current, end)
-             : Compare(TCompareOp::LessEqual, current, start) &&
-                   Compare(TCompareOp::GreaterEqual, current, end);
+          up ? Compare<TCompareOp::LessEqual>(start, current) && Compare<TCompareOp::LessEqual>(current, end)
+             : Compare<TCompareOp::LessEqual>(current, start) &&
+                   Compare<TCompareOp::GreaterEqual>(current, end);
       if (!inRange) return;
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
       variable.Eval(current);
-      Arithmetic(TArithmeticOp::Add, current, step, true, next);
+      Arithmetic<TArithmeticOp::Add>(current, step, true, next);
       variable.Assign(next);
       EndIteration(*this);
     }
