@@ -1,0 +1,121 @@
+// What the console and the fire add to the program's frame: the hall at
+// 640 x 480 on an offscreen llvmpipe context, drawn alone and then with the
+// fire of 30 particles and a shown console of 10 lines, in the same run.
+// Target: together at most 10% of the frame. The argument is how far the
+// viewer has stepped back from the start position (0, 2, 0): the fire burns
+// at the start position itself, so from there its additive quads fill the
+// screen. HALVANE_SOURCE names the folder that holds Data/ (the source tree
+// by default).
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "ase/ASEMesh.h"
+#include "effects/GLParticleSystem.h"
+#include "render/OffscreenGL.h"
+#include "render/WindowSystem.h"
+#include "scene/Camera.h"
+#include "ui/GLConsole.h"
+#include "ui/GLText.h"
+
+namespace halvane {
+namespace {
+
+struct TScene {
+  std::unique_ptr<TOffscreenGL> gl;
+  TFirstPersonCamera camera;
+  std::unique_ptr<TMeshASE> mesh;
+  std::unique_ptr<TGLFont> font;
+  std::unique_ptr<TConsole> console;
+  std::unique_ptr<TFire> fire;
+};
+
+TScene* scene = nullptr;
+
+bool MakeScene(std::string* error) {
+  const char* source = std::getenv("HALVANE_SOURCE");
+  std::filesystem::current_path(source ? source : HALVANE_SOURCE_DIR);
+  static TScene made;
+  made.gl = TOffscreenGL::Create(640, 480, error);
+  if (!made.gl) return false;
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  made.camera.Position = MakeVector(0, 2, 0);
+  made.camera.ViewVolume.ViewportWidth = 640;
+  made.camera.ViewVolume.ViewportHeight = 480;
+  made.camera.ViewVolume.FarClip = 50.0;
+  made.font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
+  made.font->GridMode = true;
+  made.console = std::make_unique<TConsole>(*made.font);
+  made.console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  made.console->AddPrompt();
+  made.console->SetVisible(1);
+  made.mesh = std::make_unique<TMeshASE>();
+  made.mesh->TexturePath = "Data\\Textures\\";
+  made.mesh->Load("Data\\Models\\pillars2.ASE");
+  made.mesh->UseVertexNormals = true;
+  made.mesh->BuildBoundingVolumes();
+  made.fire = std::make_unique<TFire>();
+  made.fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  made.fire->LoadTexture("Data\\Textures\\particle.JPG");
+  made.fire->Origin = MakeVector(0, 1, 0);
+  made.fire->ParticleSize = 0.5f;
+  made.fire->Decay = 0.1f;
+  made.fire->Init(30);
+  scene = &made;
+  return true;
+}
+
+void Frame(bool overlays) {
+  TScene& s = *scene;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  s.camera.Apply();
+  s.camera.UpdateFrustum();
+  s.mesh->Draw(s.camera);
+  if (overlays) {
+    s.fire->BeginDraw();
+    s.fire->Update(GetTickCount());
+    s.fire->Draw(s.camera);
+    s.fire->EndDraw();
+  }
+  SetOrtho2D(640, 480);
+  if (overlays) s.console->Draw();
+  s.gl->Swap();
+}
+
+void Run(benchmark::State& state, bool overlays) {
+  std::string error;
+  if (!scene && !MakeScene(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  scene->camera.Position = MakeVector(0, 2, static_cast<float>(state.range(0)));
+  for (auto _ : state) Frame(overlays);
+  glFinish();
+}
+
+void BM_HallFrame(benchmark::State& state) {
+  Run(state, false);
+}
+
+void BM_HallFrameWithFireAndConsole(benchmark::State& state) {
+  Run(state, true);
+}
+
+BENCHMARK(BM_HallFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_HallFrameWithFireAndConsole)
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+}  // namespace
+}  // namespace halvane
+
+BENCHMARK_MAIN();
