@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
   bool json = false;
   const char* fileName = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "usage: halvane-ase [--json] FILE\n"
+          "Loads a 3ds Max ASCII export with the engine's reader and prints one line per geometry object\n"
+          "in draw order, the totals and \"ok\", or \"failed: MESSAGE\" with exit status 1.\n"
+          "--json prints the whole document as JSON instead.\n");
+      return 0;
+    }
     if (std::strcmp(argv[i], "--json") == 0 && !json) {
       json = true;
     } else if (fileName == nullptr) {

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "render/OffscreenGL.h"
@@ -15,6 +16,14 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: halvane-tex FILE...\n");
     return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::printf(
+        "usage: halvane-tex FILE...\n"
+        "Loads each image as the engine does (TGA, BMP, JPG, WAL with palette.pal in its folder) on an\n"
+        "offscreen GL context and prints \"FILE: WxH RGB|RGBA\" or \"FILE: failed\"; exit status 1 when any "
+        "failed.\n");
+    return 0;
   }
   // The JPEG loader's message box goes to standard error.
   halvane::SetBatchMode(true);
