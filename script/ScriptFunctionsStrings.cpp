@@ -45,6 +45,7 @@ class TInsertFunc final : public TFunction {
     std::string text = targetValue.AsString();
     const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));
     if (source.empty()) return;
+    if (text.size() + source.size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
     const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, text.size());
     text.insert(at, source);
     target.Assign(Variant(std::move(text)));

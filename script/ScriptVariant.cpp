@@ -12,8 +12,23 @@ namespace halvane {
 namespace {
 
 // Keeps one array's allocation within what a script may reasonably ask for: beyond this a typo in a size
-// would exhaust the memory instead of failing with a message.
+// would exhaust the memory instead of failing with a message. The element count and the block's bytes
+// (64 MiB: 2M strings, 8M floats, 16M integers) are both bounded.
 constexpr size_t kMaxArrayElements = size_t{1} << 26;
+constexpr size_t kMaxArrayBytes = size_t{1} << 26;
+
+size_t ElementBytes(int elementFlag) {
+  switch (elementFlag) {
+    case BOOLEAN:
+      return sizeof(uint8_t);
+    case INTEGER:
+      return sizeof(int32_t);
+    case FLOAT:
+      return sizeof(double);
+    default:
+      return sizeof(std::string);
+  }
+}
 constexpr int kMaxDimensions = 64;
 
 [[noreturn]] void RaiseCreate() {
@@ -192,7 +207,7 @@ void TVariantArray::Allocate() {
     if (size != 0 && count > kMaxArrayElements / static_cast<size_t>(size)) RaiseCreate();
     count *= static_cast<size_t>(size);
   }
-  if (count > kMaxArrayElements) RaiseCreate();
+  if (count > kMaxArrayElements || count > kMaxArrayBytes / ElementBytes(elementFlag_)) RaiseCreate();
   count_ = count;
   switch (elementFlag_) {
     case BOOLEAN:

@@ -199,4 +199,9 @@ inline constexpr const char* SInvalidConversion = "Invalid variant type conversi
 inline constexpr const char* SInvalidOperation = "Invalid variant operation";
 inline constexpr const char* SArrayCreateError = "Error creating variant array";
 
+// The longest String a script may make, in characters: far beyond any console text, so that a loop that
+// keeps doubling a string fails with this message instead of exhausting the memory.
+inline constexpr size_t MaxStringLength = size_t{1} << 20;
+inline constexpr const char* SStringTooLong = "String longer than 1048576 characters";
+
 }  // namespace halvane
