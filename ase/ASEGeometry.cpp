@@ -1,6 +1,7 @@
 // Readers of the geometry blocks: the strict vertex and face lists, the face
 // list, the normals, the mesh, the geometry object and the group.
 #include <stdexcept>
+#include <utility>
 
 #include "ase/ASE.h"
 #include "ase/ASEReading.h"
@@ -20,16 +21,23 @@ size_t CheckListIndex(int32_t index, std::string_view shown) {
   return static_cast<size_t>(index);
 }
 
-size_t NextListIndex(TTokenStream& stream) {
-  const std::string_view token = stream.NextToken();
-  return CheckListIndex(ReadInteger(token), token);
+// The entry at index, the list lengthened with zero entries to reach it;
+// the new entries are taken from the stream's budget. shown is the index's
+// token as written.
+template <class T>
+T& EntryAt(TTokenStream& stream, std::vector<T>& entries, size_t index, std::string_view shown) {
+  if (entries.size() <= index) {
+    if (!stream.TakeListEntries(index + 1 - entries.size()))
+      throw std::runtime_error("Index too large for the file! (Token: \"" + std::string(shown) + "\")");
+    entries.resize(index + 1);
+  }
+  return entries[index];
 }
 
-// The entry at index, the array lengthened with zero entries to reach it.
-template <class T>
-T& EntryAt(std::vector<T>& entries, size_t index) {
-  if (entries.size() <= index) entries.resize(index + 1);
-  return entries[index];
+// The index that the next token holds, and that token.
+std::pair<size_t, std::string_view> NextListIndex(TTokenStream& stream) {
+  const std::string_view token = stream.NextToken();
+  return {CheckListIndex(ReadInteger(token), token), token};
 }
 
 TASETriple NextTriple(TTokenStream& stream) {
@@ -39,16 +47,18 @@ TASETriple NextTriple(TTokenStream& stream) {
 void ParseVector3List(TTokenStream& stream, std::string_view keyword, std::string_view prefix,
                       std::vector<TVector3>& entries) {
   ReadStrictList(stream, keyword, prefix, [&] {
-    const size_t index = NextListIndex(stream);
-    EntryAt(entries, index) = NextVector3(stream);
+    const auto [index, token] = NextListIndex(stream);
+    const TVector3 value = NextVector3(stream);
+    EntryAt(stream, entries, index, token) = value;
   });
 }
 
 void ParseTripleList(TTokenStream& stream, std::string_view keyword, std::string_view prefix,
                      std::vector<TASETriple>& entries) {
   ReadStrictList(stream, keyword, prefix, [&] {
-    const size_t index = NextListIndex(stream);
-    EntryAt(entries, index) = NextTriple(stream);
+    const auto [index, token] = NextListIndex(stream);
+    const TASETriple value = NextTriple(stream);
+    EntryAt(stream, entries, index, token) = value;
   });
 }
 
@@ -106,7 +116,7 @@ void TASEMeshFaceList::Parse(TTokenStream& stream) {
         // Exports follow every face with "*MESH_SMOOTHING"; it is taken here,
         // and its value then passes the loop as an ordinary token.
         stream.NextToken();
-        EntryAt(Faces, index) = face;
+        EntryAt(stream, Faces, index, label) = face;
         currentIndex = index;
         haveFace = true;
         break;
@@ -132,8 +142,9 @@ void TASEMeshNormals::Parse(TTokenStream& stream) {
   static const TKeywordTable keywords{"*MESH_FACENORMAL", "*MESH_VERTEXNORMAL"};
   ReadKeywordBlock(stream, keywords, [&](int id) {
     std::vector<TVector3>& normals = id == kFaceNormal ? FaceNormals : VertexNormals;
-    const size_t index = NextListIndex(stream);
-    EntryAt(normals, index) = NextVector3(stream);
+    const auto [index, token] = NextListIndex(stream);
+    const TVector3 value = NextVector3(stream);
+    EntryAt(stream, normals, index, token) = value;
   });
 }
 

@@ -161,6 +161,7 @@ void TTokenStream::SetText(TBlock text) {
   // loops without a bounds check; the first NUL of the file, if any, stops
   // them the same way, so the text ends there. Line ends need no rewriting:
   // CR and LF both separate tokens.
+  listEntryBudget_ = text.get_deleter().size;
   buffer_ = std::move(text);
   cursor_ = 0;
   depth_ = 0;

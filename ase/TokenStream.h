@@ -33,6 +33,17 @@ class TTokenStream {
   // Whole "{" tokens read so far minus whole "}" tokens; never negative.
   int32_t Depth() const { return depth_; }
 
+  // Takes count entries from what the document's lists may still grow by;
+  // false, taking nothing, when too few are left. A list grows to its largest
+  // index, so a few short lines with large indices would otherwise ask for
+  // gigabytes; an export writes at least ten bytes per entry, so the budget
+  // of one entry per byte of text is never reached by a sound file.
+  bool TakeListEntries(size_t count) {
+    if (count > listEntryBudget_) return false;
+    listEntryBudget_ -= count;
+    return true;
+  }
+
  private:
   // The text's memory: mapped whole and filled with pages at once, so that a
   // large model is read without a page fault every 4 KB.
@@ -50,6 +61,7 @@ class TTokenStream {
   TBlock buffer_;      // the file's bytes and the NUL padding
   size_t cursor_ = 0;  // 0-based offset of the next character to examine
   int32_t depth_ = 0;
+  size_t listEntryBudget_ = 0;
 };
 
 // S without one leading and one trailing apostrophe or double quote.
