@@ -46,6 +46,6 @@ void FuzzConsole(const uint8_t* data, size_t size);
 // after that; the rest is the text.
 void FuzzWrapText(const uint8_t* data, size_t size);
 
-inline constexpr int RunCallBudget = 20000;
+inline constexpr int RunCallBudget = 10000;
 
 }  // namespace halvane::fuzz

@@ -63,6 +63,22 @@ TFuncs& Registry() {
   return registry.funcs;
 }
 
+// Runs a compile or a run as the console does. Script errors are the normal
+// refusal; a break, continue or exit outside any loop (also one evaluated for
+// a constant while compiling) leaves the script component unchanged by
+// design, and the console reports it like any other exception. Everything
+// else is a fault.
+template <class Step>
+void AsTheConsole(Step&& step) {
+  try {
+    step();
+  } catch (const EScriptError&) {
+  } catch (const EBreak&) {
+  } catch (const EContinue&) {
+  } catch (const EExit&) {
+  }
+}
+
 }  // namespace
 
 void FuzzTokenizer(const uint8_t* data, size_t size) {
@@ -80,10 +96,7 @@ void FuzzCompiler(const uint8_t* data, size_t size) {
   TScript script;
   script.SetFunctions(&funcs);
   script.SetText(TextOf(data, size));
-  try {
-    script.Compile();
-  } catch (const EScriptError&) {
-  }
+  AsTheConsole([&] { script.Compile(); });
 }
 
 void FuzzRun(const uint8_t* data, size_t size) {
@@ -92,10 +105,7 @@ void FuzzRun(const uint8_t* data, size_t size) {
   TScript script;
   script.SetFunctions(&funcs);
   script.SetText(TextOf(data, size));
-  try {
-    script.Run();
-  } catch (const EScriptError&) {
-  }
+  AsTheConsole([&] { script.Run(); });
 }
 
 void FuzzDeclaration(const uint8_t* data, size_t size) {
