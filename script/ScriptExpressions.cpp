@@ -61,9 +61,8 @@ TVarExpr::TVarExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Var, pos
 TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item)
     : TExpr(kind, item->Name, position), Item(item) {}
 
-void TVarExpr::Eval(Variant& value) {
-  if (Item->TypeFlags & VOID) throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
-  value = Item->Value;
+void TVarExpr::RaiseNotDefined() const {
+  throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
 }
 
 void TVarExpr::Assign(const Variant& value) {
@@ -157,7 +156,8 @@ void TArrayExpr::Assign(const Variant& value) {
   }
 }
 
-void TCallSite::Resize(size_t count) {
+void TCallSite::Prepare(TExprList args) {
+  const size_t count = args.size();
   ArgFlags.resize(count, 0);
   Effective.resize(count, 0);
   Passed.resize(count, nullptr);
@@ -165,6 +165,11 @@ void TCallSite::Resize(size_t count) {
   Eager.reserve(count);
   while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
   Wrapped.resize(count);
+  Variables.clear();
+  for (size_t j = 0; j < count; ++j) {
+    const TExprKind kind = args[j]->NodeKind();
+    if (kind == TExprKind::Var || kind == TExprKind::Array) Variables.push_back(static_cast<uint32_t>(j));
+  }
   Pattern = -1;
 }
 
@@ -178,7 +183,7 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
   argList_.push_back(arg.get());
   args_.push_back(std::move(arg));
-  site_.Resize(args_.size());
+  site_.Prepare(argList_);
 }
 
 }  // namespace halvane

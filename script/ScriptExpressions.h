@@ -52,6 +52,9 @@ class TVariable : public TDataItem {
   void Clear() override;
 };
 
+// What class a node is: TConstExpr, TVarExpr itself, TArrayExpr or TFuncExpr. The call protocol and the
+// built-ins read flags and values of the first, second and last kinds in place, by their kind, so no class
+// but TArrayExpr overrides what those classes do.
 enum class TExprKind : uint8_t { Const, Var, Array, Func };
 
 class TExpr {
@@ -66,6 +69,9 @@ class TExpr {
   // The node's value read in place when the node holds it (a constant, which is what a function receives for
   // every argument passed by value), else evaluated into `scratch`.
   const Variant& ValueOf(Variant& scratch);
+  // Eval without a virtual call for the kinds of node a script mostly evaluates (variables and calls): the
+  // interpreter's few call sites serve every node and would predict a virtual call's target badly.
+  void EvalNode(Variant& value);
 
   TExprKind NodeKind() const { return kind_; }
 
@@ -88,18 +94,11 @@ class TConstExpr final : public TExpr {
   Variant Value;
 };
 
-// Every built-in reads its arguments through this, so it is inline.
-inline const Variant& TExpr::ValueOf(Variant& scratch) {
-  if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
-  Eval(scratch);
-  return scratch;
-}
-
 class TVarExpr : public TExpr {
  public:
   TVarExpr(int position, TDataItem* item);
   int GetType() const final { return Item->TypeFlags; }
-  void Eval(Variant& value) override;
+  void Eval(Variant& value) override { ReadValue(value); }
   // The first assignment fixes the variable's type until the next run; later ones must be compatible.
   virtual void Assign(const Variant& value);
   // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
@@ -109,6 +108,15 @@ class TVarExpr : public TExpr {
 
  protected:
   TVarExpr(TExprKind kind, int position, TDataItem* item);
+
+ private:
+  friend class TExpr;
+  // What Eval does for the whole variable: raises ERuntimeError when it holds nothing, else copies its value.
+  void ReadValue(Variant& value) const {
+    if (Item->TypeFlags & VOID) RaiseNotDefined();
+    value = Item->Value;
+  }
+  [[noreturn]] void RaiseNotDefined() const;
 };
 
 // One element of an array variable.
@@ -139,7 +147,8 @@ struct TCallSite {
     Variant* Value;
   };
 
-  void Resize(size_t count);
+  // Sizes the storage for this argument list and forgets the cached match.
+  void Prepare(TExprList args);
 
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
@@ -147,14 +156,17 @@ struct TCallSite {
   std::vector<TExpr*> Passed;  // for the cached match: the nodes Eval receives
   std::vector<TEager> Eager;   // for the cached match, in argument order
   std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  // The arguments whose flags can change from call to call: variables and array elements. A constant's and
+  // a call's flags stay what they were when the match was made.
+  std::vector<uint32_t> Variables;
   bool Busy = false;  // in use by a call that has not returned
 };
 
-class TFuncExpr : public TExpr {
+class TFuncExpr final : public TExpr {
  public:
   // Binds the node to the registry's function of that name; raises ESyntaxError "Function %s is not defined".
   TFuncExpr(TFuncs& funcs, int position, std::string_view name);
-  int GetType() const final { return ResultType; }
+  int GetType() const override { return ResultType; }
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;
 
@@ -169,6 +181,30 @@ class TFuncExpr : public TExpr {
   std::vector<TExpr*> argList_;
   TCallSite site_;
 };
+
+// Every built-in reads its arguments through these, so they are inline.
+inline const Variant& TExpr::ValueOf(Variant& scratch) {
+  if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
+  EvalNode(scratch);
+  return scratch;
+}
+
+inline void TExpr::EvalNode(Variant& value) {
+  switch (kind_) {
+    case TExprKind::Const:
+      static_cast<TConstExpr*>(this)->Eval(value);
+      return;
+    case TExprKind::Var:
+      static_cast<TVarExpr*>(this)->ReadValue(value);
+      return;
+    case TExprKind::Func:
+      static_cast<TFuncExpr*>(this)->Eval(value);
+      return;
+    case TExprKind::Array:
+      break;
+  }
+  Eval(value);
+}
 
 // The arguments of one call as a host command's handler sees them; valid only during the handler.
 class TArgList {

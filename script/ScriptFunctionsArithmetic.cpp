@@ -92,7 +92,7 @@ class TStepFunc final : public TFunction {
   void Eval(int pat, TExprList args, Variant&) override {
     Variant current, delta, next;
     TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
-    variable.Eval(current);
+    variable.EvalNode(current);
     Arithmetic<Op>(current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
     variable.Assign(next);
   }

@@ -27,7 +27,7 @@ class TNotFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant scratch;
-    result = Variant(!VariantToBoolean(args[0]->ValueOf(scratch)));
+    result = Variant(!BooleanOf(args[0]->ValueOf(scratch)));
   }
 };
 
@@ -40,8 +40,8 @@ class TLogicFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
     Variant left, right;
-    const bool a = VariantToBoolean(args[0]->ValueOf(left));
-    const bool b = VariantToBoolean(args[1]->ValueOf(right));
+    const bool a = BooleanOf(args[0]->ValueOf(left));
+    const bool b = BooleanOf(args[1]->ValueOf(right));
     result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
   }
 };

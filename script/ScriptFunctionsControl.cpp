@@ -14,14 +14,14 @@ TVarExpr& VarNode(TExpr* node) {
 }
 
 bool IsTrue(TExpr* condition, Variant& scratch) {
-  return VariantToBoolean(condition->ValueOf(scratch));
+  return BooleanOf(condition->ValueOf(scratch));
 }
 
 // Runs one iteration's statements. False when a break ended the loop; a
 // continue only cuts the iteration short.
 bool RunBody(TExprList body, Variant& scratch) {
   try {
-    for (TExpr* statement : body) statement->Eval(scratch);
+    for (TExpr* statement : body) statement->EvalNode(scratch);
   } catch (const EBreak&) {
     return false;
   } catch (const EContinue&) {
@@ -42,7 +42,7 @@ class TBeginFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant&) override {
     Variant scratch;
-    for (TExpr* statement : args) statement->Eval(scratch);
+    for (TExpr* statement : args) statement->EvalNode(scratch);
   }
 };
 
@@ -99,7 +99,7 @@ class TIfFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int pat, TExprList args, Variant&) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch) && pat == 0) args[1]->Eval(scratch);
+    if (IsTrue(args[0], scratch) && pat == 0) args[1]->EvalNode(scratch);
   }
 };
 
@@ -110,9 +110,9 @@ class TIfElseFunc final : public TFunction {
   void Eval(int pat, TExprList args, Variant&) override {
     Variant scratch;
     if (IsTrue(args[0], scratch)) {
-      args[1]->Eval(scratch);
+      args[1]->EvalNode(scratch);
     } else if (pat == 0) {
-      args[2]->Eval(scratch);
+      args[2]->EvalNode(scratch);
     }
   }
 };
@@ -159,7 +159,7 @@ class TForFunc final : public TFunction {
     variable.Assign(start);
     Variant current, next;
     for (;;) {
-      variable.Eval(current);
+      variable.EvalNode(current);
       const bool inRange =
           up ? Compare<TCompareOp::LessEqual>(start, current) && Compare<TCompareOp::LessEqual>(current, end)
              : Compare<TCompareOp::LessEqual>(current, start) &&
@@ -167,7 +167,7 @@ class TForFunc final : public TFunction {
       if (!inRange) return;
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
-      variable.Eval(current);
+      variable.EvalNode(current);
       Arithmetic<TArithmeticOp::Add>(current, step, true, next);
       variable.Assign(next);
       EndIteration(*this);

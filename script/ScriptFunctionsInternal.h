@@ -39,6 +39,12 @@ inline std::int32_t IntegerOf(const Variant& value) {
   return value.Kind() == TVarKind::Integer ? value.AsInteger() : VariantToInteger(value);
 }
 
+// VariantToBoolean with the common case inline: every condition is a
+// Boolean.
+inline bool BooleanOf(const Variant& value) {
+  return value.Kind() == TVarKind::Boolean ? value.AsBoolean() : VariantToBoolean(value);
+}
+
 enum class TArithmeticOp { Add, Subtract, Multiply };
 
 // The exact result of +, - or * on two 32-bit integers.

@@ -41,7 +41,7 @@ class TInsertFunc final : public TFunction {
     Variant sourceValue, targetValue, indexValue;
     const std::string& source = args[0]->ValueOf(sourceValue).AsString();
     TVarExpr& target = VarNode(args[1]);
-    target.Eval(targetValue);
+    target.EvalNode(targetValue);
     std::string text = targetValue.AsString();
     const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));
     if (source.empty()) return;
@@ -59,7 +59,7 @@ class TDeleteFunc final : public TFunction {
   void Eval(int, TExprList args, Variant&) override {
     Variant targetValue, indexValue, countValue;
     TVarExpr& target = VarNode(args[0]);
-    target.Eval(targetValue);
+    target.EvalNode(targetValue);
     std::string text = targetValue.AsString();
     const std::int64_t index = IntegerOf(args[1]->ValueOf(indexValue));
     const std::int64_t count = IntegerOf(args[2]->ValueOf(countValue));

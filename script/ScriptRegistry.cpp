@@ -11,7 +11,7 @@ namespace {
 
 // The flags an argument brings to the match: its node's type plus what kind of node it is. The node classes'
 // GetType are final, so reading their fields directly gives the same.
-int ArgumentFlags(const TExpr& arg) {
+inline int ArgumentFlags(const TExpr& arg) {
   switch (arg.NodeKind()) {
     case TExprKind::Const:
       return TypeOfValue(static_cast<const TConstExpr&>(arg).Value);
@@ -83,27 +83,22 @@ int TFunction::ChoosePattern(TCallSite& site) const {
                   {TTypes(std::span<const int>(site.ArgFlags)).AsText(), patterns, name_}));
 }
 
-void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
-  TCallSite temporary;
-  temporary.Resize(args.size());
-  CallAt(args, result, temporary);
-}
-
-void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
+// Every statement and operator of a script runs the protocol, so its parts are inlined into the two places
+// that run it: Call, and the call node's Eval, which saves a call's frame.
+[[gnu::always_inline]] inline void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
   TSiteGuard guard(site);
   // The match depends on nothing but the argument flags, so the last match holds while they stay the same.
   bool cached = site.Pattern >= 0;
-  for (size_t j = 0; j < args.size(); ++j) {
-    const int flags = ArgumentFlags(*args[j]);
-    if (site.ArgFlags[j] != flags) {
-      site.ArgFlags[j] = flags;
-      cached = false;
-    }
+  for (uint32_t j : site.Variables) {
+    if (ArgumentFlags(*args[j]) != site.ArgFlags[j]) cached = false;
   }
-  if (!cached) Match(args, site);
+  if (!cached) {
+    for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
+    Match(args, site);
+  }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
   // left to right.
-  for (const TCallSite::TEager& eager : site.Eager) eager.Node->Eval(*eager.Value);
+  for (const TCallSite::TEager& eager : site.Eager) eager.Node->EvalNode(*eager.Value);
   result.Clear();
   Eval(site.Pattern, site.Passed, result);
   const int resultFlags = TypeOfValue(result);
@@ -111,6 +106,26 @@ void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
     throw ERTE(FillMessage("Function %s returns type %s instead of %s",
                            {name_, TypeName(resultFlags), TypeName(resultType_)}));
   }
+}
+
+void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
+  TCallSite temporary;
+  temporary.Prepare(args);
+  CallAt(args, result, temporary);
+}
+
+[[gnu::always_inline]] inline void TFunction::RunCall(TExprList args, Variant& result, TCallSite* site) {
+  CheckStop();
+  if (site && !site->Busy && site->ArgFlags.size() == args.size()) {
+    CallAt(args, result, *site);
+  } else {
+    CallOnTemporarySite(args, result);
+  }
+  ProcessMessages();
+}
+
+void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
+  RunCall(args, result, site);
 }
 
 void TFunction::Match(TExprList args, TCallSite& site) const {
@@ -134,7 +149,7 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
 // of a call.
 void TFuncExpr::Eval(Variant& value) {
   try {
-    Func->Call(argList_, value, &site_);
+    Func->RunCall(argList_, value, &site_);
   } catch (const EBreak&) {
     throw;
   } catch (const EContinue&) {

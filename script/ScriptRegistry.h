@@ -36,7 +36,7 @@ class TFunction {
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
 
   // The call protocol. `site` is the calling node's storage, reused from call to call; without one (or while
-  // it is in use) the call works on temporary storage.
+  // it is in use, or when it was made for another list) the call works on temporary storage.
   void Call(TExprList args, Variant& result, TCallSite* site = nullptr);
 
   // The stop test every call begins with: raises EStop when the application terminates or a stop was
@@ -52,11 +52,15 @@ class TFunction {
 
  private:
   friend class TFuncs;
+  friend class TFuncExpr;  // a call node runs the protocol through RunCall
 
-  int ChoosePattern(TCallSite& site) const;
-  void Match(TExprList args, TCallSite& site) const;
+  // Call's body, which a call node's Eval runs in place.
+  void RunCall(TExprList args, Variant& result, TCallSite* site);
+  // The protocol between the stop test and the message pass, on a site made for these arguments.
   void CallAt(TExprList args, Variant& result, TCallSite& site);
   void CallOnTemporarySite(TExprList args, Variant& result);
+  int ChoosePattern(TCallSite& site) const;
+  void Match(TExprList args, TCallSite& site) const;
 
   TFuncs* owner_ = nullptr;
   std::string name_;
@@ -108,16 +112,6 @@ class TFuncs {
 };
 
 // Every call runs these, so they are inline.
-inline void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
-  CheckStop();
-  if (site && !site->Busy && site->ArgFlags.size() == args.size()) {
-    CallAt(args, result, *site);
-  } else {
-    CallOnTemporarySite(args, result);
-  }
-  ProcessMessages();
-}
-
 inline void TFunction::CheckStop() const {
   if (ScriptHost().Terminated() || (owner_ && owner_->StopRequested())) throw EStop();
 }
