@@ -1,5 +1,7 @@
 // HalvaneTest: the engine's program. Makes the main window, runs the message
 // loop, and ends with the status the run earned.
+#include <malloc.h>
+
 #include <cfenv>
 #include <cstdio>
 #include <string>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   MaskFloatingPointExceptions();
+  // The engine runs on one thread; the GL driver's worker threads would each
+  // get a heap arena of their own, whose fragments make resident memory creep
+  // up over a long run. One arena keeps it flat.
+  mallopt(M_ARENA_MAX, 1);
   SetBatchMode(options.Batch);
 
   TApplication& app = Application();

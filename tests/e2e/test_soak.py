@@ -56,8 +56,10 @@ class SoakTest(unittest.TestCase):
 
         warm = [kb for t, kb in samples if t >= SECONDS / 3]
         self.assertGreater(len(warm), 3)
-        # The console keeps every line it is given, a few bytes each; anything more is a leak.
-        self.assertLess(max(warm) - warm[0], 4096, f"resident memory grew: {warm}")
+        # The console keeps every line it is given, a few bytes each; anything more is a leak. (A sanitizer
+        # build holds freed memory back on purpose and checks leaks itself.)
+        if "ASAN_OPTIONS" not in os.environ:
+            self.assertLess(max(warm) - warm[0], 4096, f"resident memory grew: {warm}")
 
         medians = [float(MEDIAN.search(m.group(0)).group(1)) for m in BENCH_LINE.finditer(out)]
         self.assertGreaterEqual(len(medians), 4, out)
