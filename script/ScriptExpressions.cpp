@@ -65,16 +65,10 @@ void TVarExpr::RaiseNotDefined() const {
   throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
 }
 
-void TVarExpr::Assign(const Variant& value) {
-  const int flags = Item->TypeFlags;
-  if (!(flags & VOID)) {
-    const int valueFlags = TypeOfValue(value);
-    if (!AssignCompatible(flags, valueFlags)) {
-      constexpr int shown = ARRAY | ValueMask;
-      throw ERTE(FillMessage(SExpectsType, {Name, TypeName(flags & shown), TypeName(valueFlags & shown)}));
-    }
-  }
-  Item->SetValue(value);
+void TVarExpr::RaiseExpectsType(const Variant& value) const {
+  constexpr int shown = ARRAY | ValueMask;
+  throw ERTE(FillMessage(SExpectsType,
+                         {Name, TypeName(Item->TypeFlags & shown), TypeName(TypeOfValue(value) & shown)}));
 }
 
 void TVarExpr::ResizeArray(int high) {
@@ -165,10 +159,12 @@ void TCallSite::Prepare(TExprList args) {
   Eager.reserve(count);
   while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
   Wrapped.resize(count);
-  Variables.clear();
-  for (size_t j = 0; j < count; ++j) {
-    const TExprKind kind = args[j]->NodeKind();
-    if (kind == TExprKind::Var || kind == TExprKind::Array) Variables.push_back(static_cast<uint32_t>(j));
+  Watched.clear();
+  for (TExpr* arg : args) {
+    const TExprKind kind = arg->NodeKind();
+    if (kind == TExprKind::Var || kind == TExprKind::Array) {
+      Watched.push_back({&static_cast<TVarExpr*>(arg)->Item->TypeFlags, 0});
+    }
   }
   Pattern = -1;
 }

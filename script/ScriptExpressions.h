@@ -100,7 +100,15 @@ class TVarExpr : public TExpr {
   int GetType() const final { return Item->TypeFlags; }
   void Eval(Variant& value) override { ReadValue(value); }
   // The first assignment fixes the variable's type until the next run; later ones must be compatible.
-  virtual void Assign(const Variant& value);
+  virtual void Assign(const Variant& value) { AssignValue(value); }
+  // Assign without a virtual call for a whole variable, the common target.
+  void AssignNode(const Variant& value) {
+    if (NodeKind() == TExprKind::Var) {
+      AssignValue(value);
+    } else {
+      Assign(value);
+    }
+  }
   // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
   void ResizeArray(int high);
 
@@ -116,7 +124,14 @@ class TVarExpr : public TExpr {
     if (Item->TypeFlags & VOID) RaiseNotDefined();
     value = Item->Value;
   }
+  // What Assign does for the whole variable.
+  void AssignValue(const Variant& value) {
+    const int flags = Item->TypeFlags;
+    if (!(flags & VOID) && !AssignCompatible(flags, TypeOfValue(value))) RaiseExpectsType(value);
+    Item->SetValue(value);
+  }
   [[noreturn]] void RaiseNotDefined() const;
+  [[noreturn]] void RaiseExpectsType(const Variant& value) const;
 };
 
 // One element of an array variable.
@@ -156,9 +171,13 @@ struct TCallSite {
   std::vector<TExpr*> Passed;  // for the cached match: the nodes Eval receives
   std::vector<TEager> Eager;   // for the cached match, in argument order
   std::vector<std::unique_ptr<TConstExpr>> Wrapped;
-  // The arguments whose flags can change from call to call: variables and array elements. A constant's and
-  // a call's flags stay what they were when the match was made.
-  std::vector<uint32_t> Variables;
+  // The arguments whose flags can change from call to call are variables and array elements: their item's
+  // flags as they were at the match. A constant's and a call's flags stay what they were then.
+  struct TWatched {
+    const int* TypeFlags;
+    int Matched;
+  };
+  std::vector<TWatched> Watched;
   bool Busy = false;  // in use by a call that has not returned
 };
 

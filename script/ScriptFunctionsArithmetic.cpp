@@ -94,7 +94,7 @@ class TStepFunc final : public TFunction {
     TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
     variable.EvalNode(current);
     Arithmetic<Op>(current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
-    variable.Assign(next);
+    variable.AssignNode(next);
   }
 };
 using TIncFunc = TStepFunc<TArithmeticOp::Add>;

@@ -51,7 +51,7 @@ class TSetFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant&) override {
     Variant scratch;
-    VarNode(args[0]).Assign(args[1]->ValueOf(scratch));
+    VarNode(args[0]).AssignNode(args[1]->ValueOf(scratch));
   }
 };
 
@@ -156,7 +156,7 @@ class TForFunc final : public TFunction {
     const Variant step = args[3]->ValueOf(scratch);
     const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
-    variable.Assign(start);
+    variable.AssignNode(start);
     Variant current, next;
     for (;;) {
       variable.EvalNode(current);
@@ -169,7 +169,7 @@ class TForFunc final : public TFunction {
       // The body may have changed the variable; step from what it holds now.
       variable.EvalNode(current);
       Arithmetic<TArithmeticOp::Add>(current, step, true, next);
-      variable.Assign(next);
+      variable.AssignNode(next);
       EndIteration(*this);
     }
   }

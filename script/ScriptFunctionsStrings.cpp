@@ -48,7 +48,7 @@ class TInsertFunc final : public TFunction {
     if (text.size() + source.size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
     const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, text.size());
     text.insert(at, source);
-    target.Assign(Variant(std::move(text)));
+    target.AssignNode(Variant(std::move(text)));
   }
 };
 
@@ -65,7 +65,7 @@ class TDeleteFunc final : public TFunction {
     const std::int64_t count = IntegerOf(args[2]->ValueOf(countValue));
     if (index < 1 || index > static_cast<std::int64_t>(text.size()) || count <= 0) return;
     text.erase(index - 1, count);
-    target.Assign(Variant(std::move(text)));
+    target.AssignNode(Variant(std::move(text)));
   }
 };
 

@@ -89,11 +89,12 @@ int TFunction::ChoosePattern(TCallSite& site) const {
   TSiteGuard guard(site);
   // The match depends on nothing but the argument flags, so the last match holds while they stay the same.
   bool cached = site.Pattern >= 0;
-  for (uint32_t j : site.Variables) {
-    if (ArgumentFlags(*args[j]) != site.ArgFlags[j]) cached = false;
+  for (const TCallSite::TWatched& watched : site.Watched) {
+    if (*watched.TypeFlags != watched.Matched) cached = false;
   }
   if (!cached) {
     for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
+    for (TCallSite::TWatched& watched : site.Watched) watched.Matched = *watched.TypeFlags;
     Match(args, site);
   }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
