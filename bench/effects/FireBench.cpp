@@ -7,7 +7,6 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,25 +15,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "effects/GLParticleSystem.h"
 #include "render/OffscreenGL.h"
 #include "scene/Camera.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace halvane {
 namespace {
@@ -127,10 +111,11 @@ void RunFrames(benchmark::State& state, bool withFire) {
   // and the particles' ages spread out as in a steady fire.
   uint32_t time = 0;
   for (int i = 0; i < 100; ++i) Frame(scene, withFire, ++time);
-  const uint64_t before = allocations.load();
+  const uint64_t before = halvane::bench::AllocationCount();
   for (auto _ : state) Frame(scene, withFire, ++time);
-  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                                                          static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(halvane::bench::AllocationCount() - before) /
+                         static_cast<double>(state.iterations()));
 }
 
 void BM_FrameWithoutFire(benchmark::State& state) {
@@ -146,10 +131,11 @@ void BM_FireUpdate(benchmark::State& state) {
   fire.Decay = 0.1f;
   fire.Init(30);
   uint32_t time = 0;
-  const uint64_t before = allocations.load();
+  const uint64_t before = halvane::bench::AllocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(fire.Update(++time));
-  state.counters["allocs_per_update"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                                                           static_cast<double>(state.iterations()));
+  state.counters["allocs_per_update"] =
+      benchmark::Counter(static_cast<double>(halvane::bench::AllocationCount() - before) /
+                         static_cast<double>(state.iterations()));
 }
 
 // The argument is the viewer's distance from the fire.

@@ -3,34 +3,14 @@
 // allocations each makes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/support/AllocationCounter.h"
 #include "script/Script.h"
 #include "script/ScriptDateTime.h"
 #include "script/ScriptFormat.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocator, kept out of line so that
-// the compiler does not pair an inlined malloc with a library delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace halvane {
 namespace {
@@ -38,15 +18,16 @@ namespace {
 // Reports the heap allocations per iteration of the timed loop.
 class TAllocationCounter {
  public:
-  explicit TAllocationCounter(benchmark::State& state) : state_(state), start_(allocations.load()) {}
+  explicit TAllocationCounter(benchmark::State& state)
+      : state_(state), start_(halvane::bench::AllocationCount()) {}
   ~TAllocationCounter() {
-    state_.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                        benchmark::Counter::kAvgIterations);
+    state_.counters["allocs/iter"] = benchmark::Counter(
+        static_cast<double>(halvane::bench::AllocationCount() - start_), benchmark::Counter::kAvgIterations);
   }
 
  private:
   benchmark::State& state_;
-  long start_;
+  uint64_t start_;
 };
 
 void BM_FormatPieces(benchmark::State& state) {

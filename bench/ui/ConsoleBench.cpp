@@ -7,33 +7,15 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "render/OffscreenGL.h"
 #include "ui/GLConsole.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocator. Not inlined, so that the
-// compiler does not pair an inlined malloc with a library delete and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace halvane {
 namespace {
@@ -105,10 +87,11 @@ void RunFrames(benchmark::State& state, bool withConsole) {
   // Warm-up: the console's buffers reach their size and the GL driver
   // compiles its pipeline variants (its own allocations) before measuring.
   for (int i = 0; i < 100; ++i) Frame(scene, withConsole);
-  const uint64_t before = allocations.load();
+  const uint64_t before = halvane::bench::AllocationCount();
   for (auto _ : state) Frame(scene, withConsole);
-  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                                                          static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(halvane::bench::AllocationCount() - before) /
+                         static_cast<double>(state.iterations()));
   state.counters["lines"] = scene.console->Lines.Count();
 }
 

@@ -1,0 +1,31 @@
+#include "bench/support/AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+// Kept out of line so that the compiler does not pair an inlined malloc with a
+// library delete and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace halvane::bench {
+
+uint64_t AllocationCount() {
+  return allocations.load(std::memory_order_relaxed);
+}
+
+}  // namespace halvane::bench
