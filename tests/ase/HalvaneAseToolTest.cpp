@@ -1,6 +1,5 @@
 // Runs the halvane-ase tool on small generated files and on the real
 // exports, and checks its report, its JSON and its exit status.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,25 +7,13 @@
 #include "tests/ase/ASEFixtureCounts.h"
 #include "tests/ase/ASETestText.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/RunCommand.h"
 
 namespace halvane::test {
 namespace {
 
-struct TRun {
-  std::string output;
-  int status = -1;
-};
-
-TRun RunTool(const std::string& arguments) {
-  TRun run;
-  std::FILE* pipe = popen((std::string(HALVANE_ASE_TOOL) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+TCommandResult RunTool(const std::string& arguments) {
+  return RunCommand(HALVANE_ASE_TOOL, arguments);
 }
 
 std::string WriteModel(const std::string& name, const std::string& text) {
@@ -64,7 +51,7 @@ std::string SmallModel() {
 
 TEST(HalvaneAseTool, PrintsEveryObjectInDrawOrderThenTotals) {
   const std::string path = WriteModel("small.ase", SmallModel());
-  const TRun run = RunTool(path);
+  const TCommandResult run = RunTool(path);
   EXPECT_EQ(run.output,
             "object Floor Plate vertices 3 faces 1 tvertices 2 normals 2 material 1\n"
             "object Empty vertices 0 faces 0 tvertices 0 normals 0 material 0\n"
@@ -76,7 +63,7 @@ TEST(HalvaneAseTool, PrintsEveryObjectInDrawOrderThenTotals) {
 }
 
 TEST(HalvaneAseTool, FailureListsWhatWasReadAndGivesStatusOne) {
-  const TRun broken =
+  const TCommandResult broken =
       RunTool(WriteModel("broken.ase", GeomObject("Half", kMesh) + "*GEOMOBJECT { *NODE_NAME \"B\" } }"));
   EXPECT_EQ(broken.output,
             "object Half vertices 3 faces 1 tvertices 2 normals 2 material 0\n"
@@ -85,14 +72,14 @@ TEST(HalvaneAseTool, FailureListsWhatWasReadAndGivesStatusOne) {
             "failed: Brackets do not match!\n");
   EXPECT_EQ(broken.status, 1);
 
-  const TRun negative = RunTool(WriteModel("negative.ase", "*MATERIAL_LIST { *MATERIAL -3 { } }"));
+  const TCommandResult negative = RunTool(WriteModel("negative.ase", "*MATERIAL_LIST { *MATERIAL -3 { } }"));
   EXPECT_EQ(negative.output,
             "total objects 0 groups 0 materials 0 vertices 0 faces 0\n"
             "failed: Negative material number! (Token: \"-3\")\n");
   EXPECT_EQ(negative.status, 1);
 
   const std::string missing = TempDir() + "/missing.ase";
-  const TRun absent = RunTool(missing);
+  const TCommandResult absent = RunTool(missing);
   EXPECT_EQ(absent.output.rfind(
                 "total objects 0 groups 0 materials 0 vertices 0 faces 0\nfailed: Cannot open file \"" +
                     missing + "\"",
@@ -136,7 +123,7 @@ bool LooksLikeJson(const std::string& text) {
 }
 
 TEST(HalvaneAseTool, JsonHoldsTheWholeDocument) {
-  const TRun run = RunTool("--json " + WriteModel("small.ase", SmallModel()));
+  const TCommandResult run = RunTool("--json " + WriteModel("small.ase", SmallModel()));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(LooksLikeJson(run.output)) << run.output;
   for (const char* part :
@@ -148,7 +135,7 @@ TEST(HalvaneAseTool, JsonHoldsTheWholeDocument) {
         "[0, 1, 0]", "\"Mesh\": null", "\"Scene\": null", "\"FaceNormals\": [\n"})
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
 
-  const TRun failed =
+  const TCommandResult failed =
       RunTool("--json " + WriteModel("bad.ase", "*SCENE { *SCENE_FILENAME \"x\" *SCENE_LASTFRAME 1e3 }"));
   EXPECT_EQ(failed.status, 1);
   EXPECT_TRUE(LooksLikeJson(failed.output)) << failed.output;
@@ -162,7 +149,7 @@ TEST(HalvaneAseTool, EveryFixtureLoadsWithItsStatedCounts) {
   HALVANE_REQUIRE_FIXTURES();
   for (const TASEFixtureCounts& fixture : ASEFixtureCounts()) {
     const std::string path = FixturesDir() + "/ase/" + fixture.name;
-    const TRun run = RunTool(path);
+    const TCommandResult run = RunTool(path);
     EXPECT_EQ(run.status, 0) << fixture.name;
     const std::string totals = "total objects " + std::to_string(fixture.objects) + " groups 0 materials " +
                                std::to_string(fixture.materials) + " vertices " +
@@ -171,7 +158,7 @@ TEST(HalvaneAseTool, EveryFixtureLoadsWithItsStatedCounts) {
     ASSERT_GE(run.output.size(), totals.size()) << fixture.name;
     EXPECT_EQ(run.output.substr(run.output.size() - totals.size()), totals) << fixture.name;
 
-    const TRun json = RunTool("--json " + path);
+    const TCommandResult json = RunTool("--json " + path);
     EXPECT_EQ(json.status, 0) << fixture.name;
     EXPECT_TRUE(LooksLikeJson(json.output)) << fixture.name;
   }

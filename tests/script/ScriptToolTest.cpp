@@ -1,39 +1,18 @@
 // halvane-script run as a user runs it: its standard output and exit status for texts given with -e, in a
 // file and on standard input.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/RunCommand.h"
 
 namespace halvane::test {
 namespace {
 
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct ToolResult {
-  std::string output;
-  int status;
-};
-
-ToolResult RunTool(const std::string& arguments) {
-  const std::string command = Quote(HALVANE_SCRIPT_TOOL) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  ToolResult result{"", -1};
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+TCommandResult RunTool(const std::string& arguments) {
+  return RunCommand(HALVANE_SCRIPT_TOOL, arguments);
 }
 
 std::filesystem::path WriteFile(const std::string& name, const std::string& content) {
@@ -64,7 +43,7 @@ TEST(ScriptTool, TextsGivenWithDashE) {
       {"", "", 0},
   };
   for (const Case& c : cases) {
-    const ToolResult result = RunTool("-e " + Quote(c.text));
+    const TCommandResult result = RunTool("-e " + ShellQuote(c.text));
     EXPECT_EQ(result.output, c.output) << c.text;
     EXPECT_EQ(result.status, c.status) << c.text;
   }
@@ -76,7 +55,7 @@ TEST(ScriptTool, EveryInputLineIsANewText) {
                                "Print(x)\n"
                                "Print('go on')\r\n"
                                "CONST N = 2; Print(N * N)\n");
-  const ToolResult result = RunTool("< " + Quote(input.string()));
+  const TCommandResult result = RunTool("< " + ShellQuote(input.string()));
   EXPECT_EQ(result.output, "1\nRuntimeerror: Variable X is not defined. [Position 7]\ngo on\n4\n");
   EXPECT_EQ(result.status, 1);
   std::filesystem::remove(input);
@@ -90,26 +69,26 @@ TEST(ScriptTool, AFileRunsAsOneTextOfCrLfLines) {
                               "FOR i := 1 TO 4 DO\r"
                               "  s := s + i;\r\n"
                               "Print('sum ', s)");
-  ToolResult result = RunTool(Quote(file.string()));
+  TCommandResult result = RunTool(ShellQuote(file.string()));
   EXPECT_EQ(result.output, "sum 10\n");
   EXPECT_EQ(result.status, 0);
   std::filesystem::remove(file);
 
   // A string may not run past its line.
   const auto broken = WriteFile("broken.hs", "Print('a\nb')\n");
-  result = RunTool(Quote(broken.string()));
+  result = RunTool(ShellQuote(broken.string()));
   EXPECT_EQ(result.output,
             "Syntaxerror: End of string constant not found (end of line) (\"\r\", 13) [Position 9]\n");
   EXPECT_EQ(result.status, 1);
   std::filesystem::remove(broken);
 
-  result = RunTool(Quote((std::filesystem::temp_directory_path() / "halvane-no-such-file.hs").string()));
+  result = RunTool(ShellQuote((std::filesystem::temp_directory_path() / "halvane-no-such-file.hs").string()));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("Exception : Cannot open file"), std::string::npos);
 }
 
 TEST(ScriptTool, HelpAndBadArguments) {
-  const ToolResult help = RunTool("--help");
+  const TCommandResult help = RunTool("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("Usage: halvane-script FILE"), std::string::npos);
   EXPECT_NE(help.output.find("REPEAT"), std::string::npos);

@@ -1,29 +1,17 @@
 // Runs the halvane-tex tool on generated files and checks its report and
 // exit status.
-#include <sys/wait.h>
 
 #include <cstdio>
 
 #include "tests/support/GLTestContext.h"
+#include "tests/support/RunCommand.h"
 #include "tests/ui/ImageFiles.h"
 
 namespace halvane::test {
 namespace {
 
-struct TRun {
-  std::string output;
-  int status = -1;
-};
-
-TRun RunTool(const std::string& arguments) {
-  TRun run;
-  std::FILE* pipe = popen((std::string(HALVANE_TEX_TOOL) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+TCommandResult RunTool(const std::string& arguments) {
+  return RunCommand(HALVANE_TEX_TOOL, arguments);
 }
 
 TEST(HalvaneTexTool, ReportsSizeAndUploadFormatOfEachFile) {
@@ -32,7 +20,7 @@ TEST(HalvaneTexTool, ReportsSizeAndUploadFormatOfEachFile) {
   const std::string tga32 = WriteFile(dir, "b.TGA", MakeTGA(2, 5, 32, TBytes(40)));
   const std::string bmp = WriteFile(dir, "c.bmp", MakeBMP(4, 1, TBytes(12)));
   const std::string jpg = WriteJPEG(dir, "d.jpg", 8, 16, TBytes(8 * 16 * 3));
-  const TRun run = RunTool(tga24 + " " + tga32 + " " + bmp + " " + jpg);
+  const TCommandResult run = RunTool(tga24 + " " + tga32 + " " + bmp + " " + jpg);
   EXPECT_EQ(run.output,
             tga24 + ": 3x2 RGB\n" + tga32 + ": 2x5 RGBA\n" + bmp + ": 4x1 RGB\n" + jpg + ": 8x16 RGBA\n");
   EXPECT_EQ(run.status, 0);
@@ -42,7 +30,7 @@ TEST(HalvaneTexTool, AnyFailureGivesStatusOne) {
   const std::string dir = TempDir();
   const std::string good = WriteFile(dir, "a.tga", MakeTGA(1, 1, 24, TBytes(3)));
   const std::string bad = WriteFile(dir, "b.tga", MakeTGA(1, 1, 16, TBytes(2)));
-  const TRun run = RunTool(good + " " + dir + "/missing.jpg " + bad + " " + dir + "/x.png");
+  const TCommandResult run = RunTool(good + " " + dir + "/missing.jpg " + bad + " " + dir + "/x.png");
   EXPECT_EQ(run.output, good + ": 1x1 RGB\n" + dir + "/missing.jpg: failed\n" + bad + ": failed\n" + dir +
                             "/x.png: failed\n");
   EXPECT_EQ(run.status, 1);
