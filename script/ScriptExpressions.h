@@ -67,7 +67,8 @@ class TExpr {
   virtual void Eval(Variant& value) = 0;
 
   // The node's value read in place when the node holds it (a constant, which is what a function receives for
-  // every argument passed by value), else evaluated into `scratch`.
+  // every argument passed by value, or a whole variable, with Eval's test that it holds something), else
+  // evaluated into `scratch`. A variable's value read in place is valid until the variable changes.
   const Variant& ValueOf(Variant& scratch);
   // Eval without a virtual call for the kinds of node a script mostly evaluates (variables and calls): the
   // interpreter's few call sites serve every node and would predict a virtual call's target badly.
@@ -119,11 +120,12 @@ class TVarExpr : public TExpr {
 
  private:
   friend class TExpr;
-  // What Eval does for the whole variable: raises ERuntimeError when it holds nothing, else copies its value.
-  void ReadValue(Variant& value) const {
+  // What Eval reads for the whole variable: raises ERuntimeError when it holds nothing.
+  const Variant& HeldValue() const {
     if (Item->TypeFlags & VOID) RaiseNotDefined();
-    value = Item->Value;
+    return Item->Value;
   }
+  void ReadValue(Variant& value) const { value = HeldValue(); }
   // What Assign does for the whole variable.
   void AssignValue(const Variant& value) {
     const int flags = Item->TypeFlags;
@@ -204,6 +206,7 @@ class TFuncExpr final : public TExpr {
 // Every built-in reads its arguments through these, so they are inline.
 inline const Variant& TExpr::ValueOf(Variant& scratch) {
   if (kind_ == TExprKind::Const) return static_cast<TConstExpr*>(this)->Value;
+  if (kind_ == TExprKind::Var) return static_cast<TVarExpr*>(this)->HeldValue();
   EvalNode(scratch);
   return scratch;
 }

@@ -90,10 +90,9 @@ class TStepFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int pat, TExprList args, Variant&) override {
-    Variant current, delta, next;
+    Variant element, delta, next;
     TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
-    variable.EvalNode(current);
-    Arithmetic<Op>(current, pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
+    Arithmetic<Op>(variable.ValueOf(element), pat == 0 ? Variant(1) : args[1]->ValueOf(delta), true, next);
     variable.AssignNode(next);
   }
 };

@@ -19,7 +19,7 @@ bool IsTrue(TExpr* condition, Variant& scratch) {
 
 // Runs one iteration's statements. False when a break ended the loop; a
 // continue only cuts the iteration short.
-bool RunBody(TExprList body, Variant& scratch) {
+inline bool RunBody(TExprList body, Variant& scratch) {
   try {
     for (TExpr* statement : body) statement->EvalNode(scratch);
   } catch (const EBreak&) {
@@ -157,9 +157,9 @@ class TForFunc final : public TFunction {
     const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
     variable.AssignNode(start);
-    Variant current, next;
+    Variant element, next;
     for (;;) {
-      variable.EvalNode(current);
+      const Variant& current = variable.ValueOf(element);
       const bool inRange =
           up ? Compare<TCompareOp::LessEqual>(start, current) && Compare<TCompareOp::LessEqual>(current, end)
              : Compare<TCompareOp::LessEqual>(current, start) &&
@@ -167,8 +167,7 @@ class TForFunc final : public TFunction {
       if (!inRange) return;
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
-      variable.EvalNode(current);
-      Arithmetic<TArithmeticOp::Add>(current, step, true, next);
+      Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
       variable.AssignNode(next);
       EndIteration(*this);
     }

@@ -29,17 +29,20 @@ inline int ArgumentFlags(const TExpr& arg) {
 constexpr size_t kKeptStringCapacity = 1024;
 
 // Marks a call site in use for the length of one call and releases the values computed for it, however the
-// call ends. Nothing reads those values after the call, so a String may keep its buffer: the next call copies
-// the argument's value into it without allocating. An array is always released, since the variable it was
-// copied from would otherwise copy its elements at the next change.
+// call ends. Nothing reads those values after the call, so only what holds storage is released: a String may
+// even keep its buffer, which the next call copies the argument's value into without allocating. An array is
+// always released, since the variable it was copied from would otherwise copy its elements at the next
+// change.
 class TSiteGuard {
  public:
   explicit TSiteGuard(TCallSite& site) : site_(site) { site_.Busy = true; }
   ~TSiteGuard() {
     for (const TCallSite::TEager& eager : site_.Eager) {
       Variant& value = *eager.Value;
-      if (value.Kind() != TVarKind::String || value.AsString().capacity() > kKeptStringCapacity)
+      if (value.Kind() == TVarKind::Array ||
+          (value.Kind() == TVarKind::String && value.AsString().capacity() > kKeptStringCapacity)) {
         value.Clear();
+      }
     }
     site_.Busy = false;
   }
@@ -117,7 +120,7 @@ void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
 
 [[gnu::always_inline]] inline void TFunction::RunCall(TExprList args, Variant& result, TCallSite* site) {
   CheckStop();
-  if (site && !site->Busy && site->ArgFlags.size() == args.size()) {
+  if (site && !site->Busy) {
     CallAt(args, result, *site);
   } else {
     CallOnTemporarySite(args, result);
@@ -126,7 +129,7 @@ void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
 }
 
 void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
-  RunCall(args, result, site);
+  RunCall(args, result, site && site->ArgFlags.size() == args.size() ? site : nullptr);
 }
 
 void TFunction::Match(TExprList args, TCallSite& site) const {

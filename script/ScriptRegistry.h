@@ -54,7 +54,7 @@ class TFunction {
   friend class TFuncs;
   friend class TFuncExpr;  // a call node runs the protocol through RunCall
 
-  // Call's body, which a call node's Eval runs in place.
+  // Call's body, which a call node's Eval runs in place; `site`, if any, is made for these arguments.
   void RunCall(TExprList args, Variant& result, TCallSite* site);
   // The protocol between the stop test and the message pass, on a site made for these arguments.
   void CallAt(TExprList args, Variant& result, TCallSite& site);

@@ -3,6 +3,7 @@
 // array is shared until one side changes it). Used by expressions, functions, built-ins and hosts.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@ enum class TVarKind : uint8_t {
   Currency,  // fixed point, ten-thousandths
   Date,      // days since 30 December 1899
   String,
-  Array,
+  Array,  // String and Array, the kinds that own storage, come last
 };
 
 class Variant {
@@ -65,13 +66,13 @@ class Variant {
   }
   // Values without storage of their own are copied in place: expressions copy them all the time.
   Variant& operator=(const Variant& other) {
-    if (Heavy() || other.Heavy()) return AssignHeavy(other);
+    if (std::max(kind_, other.kind_) >= TVarKind::String) return AssignHeavy(other);
     bits_ = other.bits_;
     kind_ = other.kind_;
     return *this;
   }
   Variant& operator=(Variant&& other) noexcept {
-    if (Heavy() || other.Heavy()) return MoveHeavy(std::move(other));
+    if (std::max(kind_, other.kind_) >= TVarKind::String) return MoveHeavy(std::move(other));
     bits_ = other.bits_;
     kind_ = other.kind_;
     return *this;
@@ -117,7 +118,8 @@ class Variant {
   float SingleBits() const { return std::bit_cast<float>(static_cast<uint32_t>(bits_)); }
   double RealBits() const { return std::bit_cast<double>(bits_); }  // Double and Date
   int64_t CurrencyBits() const { return static_cast<int64_t>(bits_); }
-  bool Heavy() const { return kind_ == TVarKind::String || kind_ == TVarKind::Array; }
+  // String and Array are the last kinds, so one comparison tells them from the rest.
+  bool Heavy() const { return kind_ >= TVarKind::String; }
   const Variant& Checked(TVarKind kind) const {
     if (kind_ != kind) RaiseConversion();
     return *this;
