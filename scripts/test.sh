@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Halvane and runs every test: the normal build, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# pass of every fuzz target.
+# pass of every fuzz target and of every benchmark.
 #   scripts/test.sh            both configurations
 #   scripts/test.sh --fast     the normal build only
 set -euo pipefail
@@ -22,4 +22,6 @@ if [ "${1:-}" != "--fast" ]; then
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DHALVANE_SANITIZE=ON -DHALVANE_BENCH=OFF
   # A short pass of every fuzz target over its seeds, so that a regression shows.
   bash scripts/fuzz.sh --smoke
+  # Every benchmark once, briefly, so that they keep running.
+  bash scripts/bench.sh --quick
 fi
