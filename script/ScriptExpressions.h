@@ -166,6 +166,14 @@ struct TCallSite {
 
   // Sizes the storage for this argument list and forgets the cached match.
   void Prepare(TExprList args);
+  // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
+  bool MatchHolds() const {
+    if (Pattern < 0) return false;
+    for (const TWatched& watched : Watched) {
+      if (*watched.TypeFlags != watched.Matched) return false;
+    }
+    return true;
+  }
 
   std::vector<int> ArgFlags;
   std::vector<int> Effective;

@@ -27,8 +27,7 @@ class TNegFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant scratch;
-    const Variant& value = args[0]->ValueOf(scratch);
+    const Variant& value = ValueArg(args, 0);
     if (IsIntegerValue(value)) {
       result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
     } else {
@@ -42,8 +41,7 @@ class TArithmeticFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant left, right;
-    Arithmetic<Op>(args[0]->ValueOf(left), args[1]->ValueOf(right), false, result);
+    Arithmetic<Op>(ValueArg(args, 0), ValueArg(args, 1), false, result);
   }
 };
 using TAddFunc = TArithmeticFunc<TArithmeticOp::Add>;
@@ -54,9 +52,8 @@ class TDivideFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant left, right;
-    const long double a = VariantToFloat(args[0]->ValueOf(left));
-    const long double b = VariantToFloat(args[1]->ValueOf(right));
+    const long double a = VariantToFloat(ValueArg(args, 0));
+    const long double b = VariantToFloat(ValueArg(args, 1));
     result = Variant(static_cast<double>(a / b));
   }
 };
@@ -69,9 +66,8 @@ class TIntegerDivisionFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant left, right;
-    const std::int32_t a = IntegerOf(args[0]->ValueOf(left));
-    const std::int32_t b = IntegerOf(args[1]->ValueOf(right));
+    const std::int32_t a = IntegerOf(ValueArg(args, 0));
+    const std::int32_t b = IntegerOf(ValueArg(args, 1));
     if (b == 0) throw std::runtime_error("Division by zero");
     // The one quotient that does not fit in 32 bits; the processor traps on it.
     if (a == std::numeric_limits<std::int32_t>::min() && b == -1)

@@ -11,8 +11,7 @@ class TCompareFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant left, right;
-    result = Variant(Compare<Op>(args[0]->ValueOf(left), args[1]->ValueOf(right)));
+    result = Variant(Compare<Op>(ValueArg(args, 0), ValueArg(args, 1)));
   }
 };
 using TGreaterFunc = TCompareFunc<TCompareOp::Greater>;
@@ -26,8 +25,7 @@ class TNotFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant scratch;
-    result = Variant(!BooleanOf(args[0]->ValueOf(scratch)));
+    result = Variant(!BooleanOf(ValueArg(args, 0)));
   }
 };
 
@@ -39,9 +37,8 @@ class TLogicFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant left, right;
-    const bool a = BooleanOf(args[0]->ValueOf(left));
-    const bool b = BooleanOf(args[1]->ValueOf(right));
+    const bool a = BooleanOf(ValueArg(args, 0));
+    const bool b = BooleanOf(ValueArg(args, 1));
     result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
   }
 };

@@ -49,10 +49,7 @@ class TBeginFunc final : public TFunction {
 class TSetFunc final : public TFunction {
  public:
   using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant&) override {
-    Variant scratch;
-    VarNode(args[0]).AssignNode(args[1]->ValueOf(scratch));
-  }
+  void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
 };
 
 class TSetArrayFunc final : public TFunction {

@@ -3,6 +3,8 @@
 // comparisons that the operators, inc, dec and FOR all use.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -25,6 +27,14 @@ void RegisterBuiltin(TFuncs& funcs, std::string_view name, int resultType,
   auto function = std::make_unique<F>(name, resultType);
   for (std::initializer_list<int> pattern : patterns) function->AddPattern(pattern);
   funcs.Add(std::move(function));
+}
+
+// The value of an argument passed by value: the call protocol hands every such
+// argument to Eval as a constant, written in the text or computed before the
+// call, so it is read where it is.
+inline const Variant& ValueArg(TExprList args, std::size_t index) {
+  assert(args[index]->NodeKind() == TExprKind::Const);
+  return static_cast<const TConstExpr*>(args[index])->Value;
 }
 
 // Integer kinds (also the byte and 16-bit ones a host may store).

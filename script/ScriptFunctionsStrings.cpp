@@ -20,8 +20,7 @@ class TLengthFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant scratch;
-    const Variant& value = args[0]->ValueOf(scratch);
+    const Variant& value = ValueArg(args, 0);
     if (value.Kind() == TVarKind::Array) {
       result = Variant(value.AsArray().HighBound(0) + 1);
     } else if (value.Kind() == TVarKind::String) {
@@ -74,10 +73,9 @@ class TCopyFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant textValue, indexValue, countValue;
-    const std::string& text = args[0]->ValueOf(textValue).AsString();
-    const std::int64_t index = std::max<std::int64_t>(IntegerOf(args[1]->ValueOf(indexValue)), 1);
-    const std::int64_t count = IntegerOf(args[2]->ValueOf(countValue));
+    const std::string& text = ValueArg(args, 0).AsString();
+    const std::int64_t index = std::max<std::int64_t>(IntegerOf(ValueArg(args, 1)), 1);
+    const std::int64_t count = IntegerOf(ValueArg(args, 2));
     if (index > static_cast<std::int64_t>(text.size()) || count < 0) {
       result = Variant(std::string());
     } else {
@@ -90,9 +88,8 @@ class TPosFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override {
-    Variant subValue, textValue;
-    const std::string& sub = args[0]->ValueOf(subValue).AsString();
-    const std::string& text = args[1]->ValueOf(textValue).AsString();
+    const std::string& sub = ValueArg(args, 0).AsString();
+    const std::string& text = ValueArg(args, 1).AsString();
     const std::size_t at = sub.empty() ? std::string::npos : text.find(sub);
     result = Variant(at == std::string::npos ? 0 : static_cast<std::int32_t>(at + 1));
   }

@@ -90,12 +90,7 @@ int TFunction::ChoosePattern(TCallSite& site) const {
 // that run it: Call, and the call node's Eval, which saves a call's frame.
 [[gnu::always_inline]] inline void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
   TSiteGuard guard(site);
-  // The match depends on nothing but the argument flags, so the last match holds while they stay the same.
-  bool cached = site.Pattern >= 0;
-  for (const TCallSite::TWatched& watched : site.Watched) {
-    if (*watched.TypeFlags != watched.Matched) cached = false;
-  }
-  if (!cached) {
+  if (!site.MatchHolds()) {
     for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
     for (TCallSite::TWatched& watched : site.Watched) watched.Matched = *watched.TypeFlags;
     Match(args, site);
