@@ -28,26 +28,35 @@ inline int ArgumentFlags(const TExpr& arg) {
 // A String buffer up to this size stays with a computed argument for the next call's copy.
 constexpr size_t kKeptStringCapacity = 1024;
 
+// Releases the values computed for a site's last call. Nothing reads them after the call, so only what holds
+// storage is released: a String may even keep its buffer, which the next call copies the argument's value
+// into without allocating. An array is always released, since the variable it was copied from would otherwise
+// copy its elements at the next change.
+void ReleaseComputed(TCallSite& site) {
+  for (const TCallSite::TEager& eager : site.Eager) {
+    Variant& value = *eager.Value;
+    if (value.Kind() == TVarKind::Array ||
+        (value.Kind() == TVarKind::String && value.AsString().capacity() > kKeptStringCapacity)) {
+      value.Clear();
+    }
+  }
+}
+
 // Marks a call site in use for the length of one call and releases the values computed for it, however the
-// call ends. Nothing reads those values after the call, so only what holds storage is released: a String may
-// even keep its buffer, which the next call copies the argument's value into without allocating. An array is
-// always released, since the variable it was copied from would otherwise copy its elements at the next
-// change.
+// call ends.
 class TSiteGuard {
  public:
   explicit TSiteGuard(TCallSite& site) : site_(site) { site_.Busy = true; }
   ~TSiteGuard() {
-    for (const TCallSite::TEager& eager : site_.Eager) {
-      Variant& value = *eager.Value;
-      if (value.Kind() == TVarKind::Array ||
-          (value.Kind() == TVarKind::String && value.AsString().capacity() > kKeptStringCapacity)) {
-        value.Clear();
-      }
-    }
+    if (Release) ReleaseComputed(site_);
     site_.Busy = false;
   }
   TSiteGuard(const TSiteGuard&) = delete;
   TSiteGuard& operator=(const TSiteGuard&) = delete;
+
+  // Cleared when the call ended normally and none of the computed values owns storage: the usual case, in
+  // which there is nothing to release.
+  bool Release = true;
 
  private:
   TCallSite& site_;
@@ -97,7 +106,11 @@ int TFunction::ChoosePattern(TCallSite& site) const {
   }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
   // left to right.
-  for (const TCallSite::TEager& eager : site.Eager) eager.Node->EvalNode(*eager.Value);
+  bool ownsStorage = false;
+  for (const TCallSite::TEager& eager : site.Eager) {
+    eager.Node->EvalNode(*eager.Value);
+    ownsStorage |= eager.Value->OwnsStorage();
+  }
   result.Clear();
   Eval(site.Pattern, site.Passed, result);
   const int resultFlags = TypeOfValue(result);
@@ -105,6 +118,7 @@ int TFunction::ChoosePattern(TCallSite& site) const {
     throw ERTE(FillMessage("Function %s returns type %s instead of %s",
                            {name_, TypeName(resultFlags), TypeName(resultType_)}));
   }
+  guard.Release = ownsStorage;
 }
 
 void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {

@@ -49,7 +49,7 @@ class Variant {
   Variant(T) = delete;
 
   Variant(const Variant& other) {
-    if (other.Heavy()) {
+    if (other.OwnsStorage()) {
       CopyFrom(other);
     } else {
       bits_ = other.bits_;
@@ -57,7 +57,7 @@ class Variant {
     }
   }
   Variant(Variant&& other) noexcept {
-    if (other.Heavy()) {
+    if (other.OwnsStorage()) {
       MoveFrom(std::move(other));
     } else {
       bits_ = other.bits_;
@@ -78,7 +78,7 @@ class Variant {
     return *this;
   }
   ~Variant() {
-    if (Heavy()) Destroy();
+    if (OwnsStorage()) Destroy();
   }
 
   static Variant Null() { return Variant(TVarKind::Null); }
@@ -89,9 +89,12 @@ class Variant {
   static Variant Date(double days);
 
   TVarKind Kind() const { return kind_; }
+  // A String or an Array, the kinds that own storage. They are the last kinds, so one comparison tells them
+  // from the rest.
+  bool OwnsStorage() const { return kind_ >= TVarKind::String; }
   bool IsEmpty() const { return kind_ == TVarKind::Empty; }
   void Clear() noexcept {
-    if (Heavy()) Destroy();
+    if (OwnsStorage()) Destroy();
     kind_ = TVarKind::Empty;
   }
 
@@ -118,8 +121,7 @@ class Variant {
   float SingleBits() const { return std::bit_cast<float>(static_cast<uint32_t>(bits_)); }
   double RealBits() const { return std::bit_cast<double>(bits_); }  // Double and Date
   int64_t CurrencyBits() const { return static_cast<int64_t>(bits_); }
-  // String and Array are the last kinds, so one comparison tells them from the rest.
-  bool Heavy() const { return kind_ >= TVarKind::String; }
+
   const Variant& Checked(TVarKind kind) const {
     if (kind_ != kind) RaiseConversion();
     return *this;
