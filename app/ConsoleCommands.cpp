@@ -3,8 +3,8 @@
 #include "app/Main.h"
 #include "render/GLInfo.h"
 #include "script/ScriptDateTime.h"
-#include "script/ScriptExceptions.h"
 #include "script/ScriptFormat.h"
+#include "script/ScriptLine.h"
 
 namespace halvane {
 
@@ -38,14 +38,7 @@ void TMainForm::LoadComponents() {
 }
 
 void TMainForm::RunConsoleLine(const std::string& line) {
-  Script.SetText(line);
-  try {
-    Script.Run();
-  } catch (const EScriptError& e) {
-    Console->Write(e.what());
-  } catch (const std::exception& e) {
-    Console->Write(std::string("Exception : ") + e.what());
-  }
+  RunScriptLine(Script, line, [this](const std::string& message) { Console->Write(message); });
 }
 
 void TMainForm::QuitFuncEval(TFunc*, TArgList&, Variant&) {

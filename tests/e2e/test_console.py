@@ -72,14 +72,16 @@ class ConsoleTest(unittest.TestCase):
         lines, _ = s.finish()
         self.assertEqual(lines[9:], ["About;"] + BANNER[:4] + [">"])
 
-    def test_syntax_error_prints_exactly_and_a_host_exception_with_its_prefix(self):
+    def test_syntax_error_prints_exactly_and_other_exceptions_with_their_prefix(self):
         s = self.session()
         s.enter("x := ;")
         s.enter("About(1);")
+        s.enter("break;")  # leaves every call, so it is no script error
         lines, _ = s.finish()
         self.assertEqual(lines[9:12], ["x := ;", "Syntaxerror: Expression expected. ", "[Position 6]"])
         self.assertEqual(lines[12], "About(1);")
-        self.assertFalse(lines[13].startswith("Exception : "), lines[13])
+        self.assertTrue(lines[13].startswith("Runtimeerror: "), lines[13])
+        self.assertEqual(lines[-3:], ["break;", "Exception : ", ">"])
 
     def test_condump_twice_writes_both_dump_lines_into_the_second_file(self):
         s = self.session()

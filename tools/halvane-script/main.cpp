@@ -13,6 +13,7 @@
 #include "script/ScriptDeclaration.h"
 #include "script/ScriptFormat.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptLine.h"
 
 namespace halvane {
 namespace {
@@ -91,16 +92,7 @@ void AppendValue(std::string& out, const Variant& value) {
 
 // Runs one text; prints its error the way the console does. False when it failed.
 bool RunText(TScript& script, const std::string& text) {
-  script.SetText(text);
-  try {
-    script.Run();
-    return true;
-  } catch (const EScriptError& e) {
-    std::cout << e.what() << '\n';
-  } catch (const std::exception& e) {
-    std::cout << "Exception : " << e.what() << '\n';
-  }
-  return false;
+  return RunScriptLine(script, text, [](const std::string& message) { std::cout << message << '\n'; });
 }
 
 // The file's lines joined with CR LF, each line ending with one, as a string list gives its text. Lines may

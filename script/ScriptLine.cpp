@@ -1,0 +1,21 @@
+#include "script/ScriptLine.h"
+
+#include "script/ScriptExceptions.h"
+
+namespace halvane {
+
+bool RunScriptLine(TScript& script, const std::string& line,
+                   const std::function<void(const std::string&)>& print) {
+  script.SetText(line);
+  try {
+    script.Run();
+    return true;
+  } catch (const EScriptError& e) {
+    print(e.what());
+  } catch (const std::exception& e) {
+    print(std::string("Exception : ") + e.what());
+  }
+  return false;
+}
+
+}  // namespace halvane
