@@ -169,6 +169,27 @@ TEST_F(CallFixture, TheMatchFollowsTheArgumentTypesFromCallToCall) {
   EXPECT_EQ(result, Variant(0));
 }
 
+TEST_F(CallFixture, ComputedArgumentsHoldThisCallsValue) {
+  // A computed argument's storage is reused from call to call, also when the value changes its kind or a
+  // String gets shorter than the buffer kept from before.
+  AddFunction(funcs, "SHOW", STRING, {{ADD}}, [](int, TExprList args, Variant& r) {
+    Variant v;
+    const Variant& value = args[0]->ValueOf(v);
+    r = value.Kind() == TVarKind::String ? value.AsString() : "#" + std::to_string(value.AsInteger());
+  });
+  TVariable x("x");
+  auto node = Call(funcs, "SHOW", 1, Args(std::make_unique<TVarExpr>(2, &x)));
+  const std::string text(40, 't');
+  const std::pair<Variant, std::string> cases[] = {
+      {Variant(text), text}, {Variant("ab"), "ab"}, {Variant(5), "#5"}, {Variant("cd"), "cd"}};
+  for (const auto& [value, shown] : cases) {
+    x.SetValue(value);
+    Variant result;
+    node->Eval(result);
+    EXPECT_EQ(result, Variant(shown));
+  }
+}
+
 TEST_F(CallFixture, CallNodesGiveErrorsTheirPosition) {
   AddFunction(funcs, "RTE", VOID, {{}}, [](int, TExprList, Variant&) { throw ERTE("bad thing"); });
   AddFunction(funcs, "LIB", VOID, {{}},
