@@ -152,6 +152,7 @@ void TArrayExpr::Assign(const Variant& value) {
 
 void TCallSite::Prepare(TExprList args) {
   const size_t count = args.size();
+  Args = args;
   ArgFlags.resize(count, 0);
   Effective.resize(count, 0);
   Passed.resize(count, nullptr);

@@ -166,6 +166,8 @@ struct TCallSite {
 
   // Sizes the storage for this argument list and forgets the cached match.
   void Prepare(TExprList args);
+  // Whether the site was prepared for this very list (what it watches belongs to that list's nodes).
+  bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
   // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
   bool MatchHolds() const {
     if (Pattern < 0) return false;
@@ -175,6 +177,7 @@ struct TCallSite {
     return true;
   }
 
+  TExprList Args;
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
   int Pattern = -1;            // the pattern ArgFlags matched; -1 when nothing is cached

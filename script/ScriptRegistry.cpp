@@ -138,7 +138,7 @@ void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
 }
 
 void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
-  RunCall(args, result, site && site->ArgFlags.size() == args.size() ? site : nullptr);
+  RunCall(args, result, site && site->PreparedFor(args) ? site : nullptr);
 }
 
 void TFunction::Match(TExprList args, TCallSite& site) const {

@@ -36,7 +36,7 @@ class TFunction {
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
 
   // The call protocol. `site` is the calling node's storage, reused from call to call; without one (or while
-  // it is in use, or when it was made for another list) the call works on temporary storage.
+  // it is in use, or when it was prepared for another list) the call works on temporary storage.
   void Call(TExprList args, Variant& result, TCallSite* site = nullptr);
 
   // The stop test every call begins with: raises EStop when the application terminates or a stop was

@@ -167,6 +167,19 @@ TEST_F(CallFixture, TheMatchFollowsTheArgumentTypesFromCallToCall) {
   x.SetValue(Variant(2));
   node->Eval(result);
   EXPECT_EQ(result, Variant(0));
+
+  // A site kept for one list is not taken for another one of the same length.
+  TVariable y("y");
+  y.SetValue(Variant("s"));
+  TVarExpr other(3, &y);
+  TExpr* const list[] = {&other};
+  TCallSite site;
+  site.Prepare(node->Args());
+  TFunction& kind = *funcs.Find("KIND");
+  kind.Call(node->Args(), result, &site);
+  EXPECT_EQ(result, Variant(0));
+  kind.Call(list, result, &site);
+  EXPECT_EQ(result, Variant(1));
 }
 
 TEST_F(CallFixture, ComputedArgumentsHoldThisCallsValue) {
