@@ -49,12 +49,6 @@ class FireDrawTest : public GLTest {
     system.EndDraw();
   }
 
-  static GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-  }
-
   TFirstPersonCamera camera;
 };
 
@@ -74,28 +68,28 @@ TEST_F(FireDrawTest, AFrameLeavesTheStacksAndStateAsTheyWere) {
 
   TMatrix modelView;
   glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
-  const GLint attributes = Integer(GL_ATTRIB_STACK_DEPTH);
-  const GLint modelViews = Integer(GL_MODELVIEW_STACK_DEPTH);
-  const GLint projections = Integer(GL_PROJECTION_STACK_DEPTH);
+  const GLint attributes = GetInteger(GL_ATTRIB_STACK_DEPTH);
+  const GLint modelViews = GetInteger(GL_MODELVIEW_STACK_DEPTH);
+  const GLint projections = GetInteger(GL_PROJECTION_STACK_DEPTH);
 
   // Through a re-emission with every particle dead (the tenth frame) and on.
   for (uint32_t t = 1; t <= 25; ++t) {
     Frame(fire, camera, t);
-    ASSERT_EQ(Integer(GL_ATTRIB_STACK_DEPTH), attributes) << "frame " << t;
-    ASSERT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelViews) << "frame " << t;
-    ASSERT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), projections) << "frame " << t;
+    ASSERT_EQ(GetInteger(GL_ATTRIB_STACK_DEPTH), attributes) << "frame " << t;
+    ASSERT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), modelViews) << "frame " << t;
+    ASSERT_EQ(GetInteger(GL_PROJECTION_STACK_DEPTH), projections) << "frame " << t;
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << t;
   }
   TMatrix after;
   glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
   EXPECT_EQ(after, modelView);
-  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   // The billboards switched blending on and bound the texture; the saved
   // attributes put both back.
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+  EXPECT_EQ(GetInteger(GL_TEXTURE_BINDING_2D), 0);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_EQ(Integer(GL_DEPTH_WRITEMASK), GL_TRUE);
+  EXPECT_EQ(GetInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
   // Something burned above the middle of the view.
   const std::vector<uint8_t> upper = ReadPixels(0, 128, 256, 128);
   int lit = 0;
@@ -164,7 +158,7 @@ TEST_F(FireDrawTest, OnlyTheFireDrawsWhenAllAreDead) {
   Frame(plain, camera, 1);
   EXPECT_TRUE(plain.AllDead);
   EXPECT_EQ(ReadPixel(128, 128)[0], 0);
-  EXPECT_EQ(Integer(GL_ATTRIB_STACK_DEPTH), 0);
+  EXPECT_EQ(GetInteger(GL_ATTRIB_STACK_DEPTH), 0);
 
   Frame(fire, camera, 1);
   EXPECT_TRUE(fire.AllDead);
@@ -201,7 +195,7 @@ class DepthProbeCamera : public TCamera {
 };
 
 TEST_F(FireDrawTest, TheFireDrawsItsParticlesOneMatrixDeeper) {
-  const GLint base = Integer(GL_MODELVIEW_STACK_DEPTH);
+  const GLint base = GetInteger(GL_MODELVIEW_STACK_DEPTH);
   TParticleSystem plain;
   TFire fire;
   StillParticle(plain, 0.1f);
@@ -213,7 +207,7 @@ TEST_F(FireDrawTest, TheFireDrawsItsParticlesOneMatrixDeeper) {
   // The system's BeginDraw and the billboard's each push one; the fire one more.
   EXPECT_EQ(plainCamera.Depths, std::vector<GLint>{base + 2});
   EXPECT_EQ(fireCamera.Depths, std::vector<GLint>{base + 3});
-  EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), base);
+  EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), base);
 }
 
 TEST_F(FireDrawTest, TheSharedTextureIsReleasedOnce) {

@@ -48,12 +48,6 @@ class BillboardTest : public GLTest {
     return {first, last};
   }
 
-  static GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-  }
-
   TFirstPersonCamera camera;
 };
 
@@ -114,9 +108,9 @@ TEST_F(BillboardTest, TextureLiesWithItsFirstTexelAtTheLowerLeft) {
 
   // Additive blending (source alpha, one) with the texture left bound.
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
-  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
-  EXPECT_EQ(static_cast<uint32_t>(Integer(GL_TEXTURE_BINDING_2D)), billboard.Texture->GetID());
+  EXPECT_EQ(GetInteger(GL_BLEND_SRC), GL_SRC_ALPHA);
+  EXPECT_EQ(GetInteger(GL_BLEND_DST), GL_ONE);
+  EXPECT_EQ(static_cast<uint32_t>(GetInteger(GL_TEXTURE_BINDING_2D)), billboard.Texture->GetID());
 
   const int quarter = static_cast<int>(std::lround(PixelsPerUnit(5) / 2));
   struct Corner {
@@ -153,15 +147,15 @@ TEST_F(BillboardTest, DrawRestoresTheMatrixBeginDrawSaved) {
   LookAtOrigin(camera, 30, 5);
   TMatrix before;
   glGetFloatv(GL_MODELVIEW_MATRIX, before.data());
-  const GLint depth = Integer(GL_MODELVIEW_STACK_DEPTH);
+  const GLint depth = GetInteger(GL_MODELVIEW_STACK_DEPTH);
 
   TBillboard billboard;
   billboard.Texture = nullptr;
   billboard.Position = MakeVector(3, 4, 5);
   billboard.BeginDraw();
-  EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth + 1);
+  EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), depth + 1);
   billboard.Draw(camera);
-  EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth);
+  EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), depth);
   TMatrix after;
   glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
   EXPECT_EQ(after, before);
@@ -169,7 +163,7 @@ TEST_F(BillboardTest, DrawRestoresTheMatrixBeginDrawSaved) {
   // Without BeginDraw, Draw takes off a matrix it never saved.
   glPushMatrix();
   billboard.Draw(camera);
-  EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth);
+  EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), depth);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

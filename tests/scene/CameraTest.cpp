@@ -39,12 +39,6 @@ class CameraTest : public GLTest {
             m[2] * x + m[6] * y + m[10] * z + m[14]};
   }
 
-  static GLint Depth(GLenum which) {
-    GLint depth = 0;
-    glGetIntegerv(which, &depth);
-    return depth;
-  }
-
   TFirstPersonCamera camera;
 };
 
@@ -121,7 +115,7 @@ TEST_F(CameraTest, ApplyLoadsTheViewTransform) {
   camera.Position = MakeVector(1, 2, 3);
   camera.Yaw = 90;
   camera.Apply();
-  EXPECT_EQ(Depth(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   std::array<float, 3> eye = Eye(-4, 2, 3);  // 5 units ahead
   EXPECT_NEAR(eye[0], 0, 1e-5);
   EXPECT_NEAR(eye[1], 0, 1e-5);
@@ -149,8 +143,8 @@ TEST_F(CameraTest, RotationMatrixLeavesTheStacksAsTheyWere) {
   glTranslatef(1, 2, 3);
   TMatrix before;
   glGetFloatv(GL_MODELVIEW_MATRIX, before.data());
-  const GLint modelViewDepth = Depth(GL_MODELVIEW_STACK_DEPTH);
-  const GLint projectionDepth = Depth(GL_PROJECTION_STACK_DEPTH);
+  const GLint modelViewDepth = GetInteger(GL_MODELVIEW_STACK_DEPTH);
+  const GLint projectionDepth = GetInteger(GL_PROJECTION_STACK_DEPTH);
 
   TMatrix m;
   m.fill(9);
@@ -163,7 +157,7 @@ TEST_F(CameraTest, RotationMatrixLeavesTheStacksAsTheyWere) {
   TMatrix after;
   glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(Depth(GL_MODELVIEW_STACK_DEPTH), modelViewDepth);
+  EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), modelViewDepth);
 
   // From the projection mode: the same rotation, the mode kept.
   camera.Yaw = 40;
@@ -172,8 +166,8 @@ TEST_F(CameraTest, RotationMatrixLeavesTheStacksAsTheyWere) {
   glMatrixMode(GL_PROJECTION);
   TMatrix fromProjection;
   camera.GetRotationMatrix(fromProjection);
-  EXPECT_EQ(Depth(GL_MATRIX_MODE), GL_PROJECTION);
-  EXPECT_EQ(Depth(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+  EXPECT_EQ(GetInteger(GL_MATRIX_MODE), GL_PROJECTION);
+  EXPECT_EQ(GetInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
   EXPECT_EQ(fromProjection, m);
   glMatrixMode(GL_MODELVIEW);
   glGetFloatv(GL_MODELVIEW_MATRIX, after.data());

@@ -43,6 +43,12 @@ std::vector<uint8_t> GLTest::ReadPixel(int x, int y) {
   return ReadPixels(x, y, 1, 1);
 }
 
+int GLTest::GetInteger(unsigned name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
 std::string FixturesDir() {
   const char* dir = std::getenv("HALVANE_FIXTURES");
   std::string path = dir ? dir : HALVANE_DEFAULT_FIXTURES;

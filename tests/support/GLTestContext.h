@@ -31,6 +31,8 @@ class GLTest : public ::testing::Test {
   static std::vector<uint8_t> ReadPixel(int x, int y);
   // Reads width x height pixels starting at (x, y) as RGBA rows, bottom first.
   static std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
+  // One integer of GL state (glGetIntegerv).
+  static int GetInteger(unsigned name);
 };
 
 // The folder of real-world fixtures (models and images from public projects),
