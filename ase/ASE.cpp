@@ -353,32 +353,24 @@ void TASEFile::Parse(TTokenStream& stream) {
   // No block of its own and no look at Depth: whatever is not a root keyword
   // (cameras, lights, shapes) passes token by token.
   for (std::string_view token = stream.NextToken(); !token.empty(); token = stream.NextToken()) {
-    // Each new object joins the document before it parses, so that a failure
-    // leaves what was read so far in place.
     switch (keywords.Find(token)) {
       case kHeader:
-        Header = std::make_unique<TASEHeader>();
-        Header->Parse(stream);
+        ReadPart(Header, stream);
         break;
       case kComment:
-        Comments.push_back(std::make_unique<TASEComment>());
-        Comments.back()->Parse(stream);
+        ReadPart(Comments, stream);
         break;
       case kScene:
-        Scene = std::make_unique<TASEScene>();
-        Scene->Parse(stream);
+        ReadPart(Scene, stream);
         break;
       case kMaterialList:
-        MaterialList = std::make_unique<TASEMaterialList>();
-        MaterialList->Parse(stream);
+        ReadPart(MaterialList, stream);
         break;
       case kGeomObject:
-        GeomObjects.push_back(std::make_unique<TASEGeomObject>());
-        GeomObjects.back()->Parse(stream);
+        ReadPart(GeomObjects, stream);
         break;
       case kGroup:
-        Groups.push_back(std::make_unique<TASEGroup>());
-        Groups.back()->Parse(stream);
+        ReadPart(Groups, stream);
         break;
       default:
         break;

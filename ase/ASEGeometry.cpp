@@ -244,10 +244,7 @@ void TASEGeomObject::Parse(TTokenStream& stream) {
 void TASEGroup::Parse(TTokenStream& stream) {
   Name = ReadQuoted(stream);
   static const TKeywordTable keywords{"*GEOMOBJECT"};
-  ReadKeywordBlock(stream, keywords, [&](int) {
-    GeomObjects.push_back(std::make_unique<TASEGeomObject>());
-    GeomObjects.back()->Parse(stream);
-  });
+  ReadKeywordBlock(stream, keywords, [&](int) { ReadPart(GeomObjects, stream); });
 }
 
 }  // namespace halvane

@@ -3,7 +3,9 @@
 // them. Not used outside the reader.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ase/ASE.h"
 
@@ -25,6 +27,19 @@ inline void NextRGB(TTokenStream& stream, TColorRGBA& color) {
   color.g = NextReal(stream);
   color.b = NextReal(stream);
 }
+// A new part joins its document before it parses, so that a failure leaves
+// what was read so far in place.
+template <class T>
+void ReadPart(std::unique_ptr<T>& slot, TTokenStream& stream) {
+  slot = std::make_unique<T>();
+  slot->Parse(stream);
+}
+template <class T>
+void ReadPart(std::vector<std::unique_ptr<T>>& list, TTokenStream& stream) {
+  list.push_back(std::make_unique<T>());
+  list.back()->Parse(stream);
+}
+
 // The next token unchanged: no quotes removed, no joining.
 inline std::string NextString(TTokenStream& stream) {
   return std::string(stream.NextToken());
