@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
   libjpeg-dev libpng-dev libimgui-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick assimp-utils lua5.4 liblua5.4-dev python3
+  xvfb xauth xdotool assimp-utils lua5.4 liblua5.4-dev python3
 )
 
 missing=()

@@ -1,5 +1,5 @@
 """A private X server (Xvfb) for end-to-end tests, with real input through
-xdotool and screenshots through ImageMagick's import."""
+xdotool."""
 
 import os
 import shutil
@@ -76,19 +76,7 @@ class XSession:
         time.sleep(0.1)
         self.xdotool("click", "1")
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def window_names(self):
-        result = subprocess.run(["xdotool", "search", "--name", "."], env=self.env(),
-                                capture_output=True, text=True)
-        names = []
-        for window in result.stdout.split():
-            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
-                                  capture_output=True, text=True).stdout.strip()
-            names.append(name)
-        return names
 
     def window_name(self, window):
         return subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
