@@ -17,10 +17,18 @@ int DisplayGone(Display*) {
   _exit(1);
 }
 
+// A request the server refuses (a GL context it cannot make, say) is not
+// fatal: the call that made it reports its failure, which the engine
+// handles, where Xlib's default handler would end the program.
+int RequestRefused(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 void InstallDisplayLossHandler() {
   XSetIOErrorHandler(DisplayGone);
+  XSetErrorHandler(RequestRefused);
 }
 
 }  // namespace halvane

@@ -27,7 +27,8 @@ uint16_t VirtualKeyFromSDL(SDL_Keycode key);
 // display-mode change; null while the desktop mode is in force.
 const SDL_DisplayMode* ActiveFullscreenMode();
 
-// Ends the program at once, with a message, when the X server goes away.
+// Ends the program at once, with a message, when the X server goes away, and
+// keeps a request the server refuses from ending it.
 void InstallDisplayLossHandler();
 
 }  // namespace halvane

@@ -71,24 +71,13 @@ class DataFaultTest(unittest.TestCase):
 
 
 class DisplayFaultTest(unittest.TestCase):
-    @staticmethod
-    def no_gl_env(x):
-        env = x.env(LIBGL_DRIVERS_PATH="/nonexistent-gl-drivers")
-        # When the server refuses the GLX request, Xlib ends the program from inside SDL's window creation; what
-        # SDL held then is no leak of ours.
-        if "ASAN_OPTIONS" in env:
-            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
-        return env
-
     def test_no_gl_driver_is_a_clear_error_without_a_frame(self):
         with XSession() as x:
             result = subprocess.run([PROGRAM, "--mode", "640x480", "--windowed", "--frames", "5", "--bench"],
-                                    cwd=SOURCE, env=self.no_gl_env(x),
+                                    cwd=SOURCE, env=x.env(LIBGL_DRIVERS_PATH="/nonexistent-gl-drivers"),
                                     capture_output=True, text=True, timeout=60)
-        # Depending on the server's GLX, the context is refused by the call (our message) or by the server
-        # (Xlib's report of the refused GLX request); either way the run ends with status 1 and no frame.
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertRegex(result.stderr, "Could not create an OpenGL rendering context|X_GLXCreateContext")
+        self.assertIn("Could not create an OpenGL rendering context", result.stderr)
         self.assertNotRegex(result.stdout, r"frames [1-9]")
 
     def test_x_server_going_away_ends_the_program(self):
