@@ -43,7 +43,7 @@ TEST(DecodeTGA, HeaderRules) {
       {"footer after the pixels", [](TBytes& b) { b.insert(b.end(), 26, 0); }, true},
       {"run-length encoded", [](TBytes& b) { b[2] = 10; }, false},
       {"colour-mapped", [](TBytes& b) { b[1] = 1, b[2] = 1; }, false},
-      {"colour map specification", [](TBytes& b) { b[5] = 16; }, false},
+      {"colour map fields", [](TBytes& b) { b[5] = 16; }, false},
       {"ID field", [](TBytes& b) { b[0] = 6; }, false},
       {"X origin", [](TBytes& b) { b[8] = 1; }, false},
       {"Y origin", [](TBytes& b) { b[11] = 1; }, false},
