@@ -68,19 +68,35 @@ int TStartupForm::DrawContents() {
   ImGui::EndChild();
 
   ImGui::SetCursorPos(ImVec2(8, 104));
+  const TCaption fullscreen = ParseCaption(FullscreenCheckBox.Caption);
   bool checked = FullscreenCheckBox.Checked();
   if (!FullscreenCheckBox.Enabled) ImGui::BeginDisabled();
-  if (ImGui::Checkbox("Fullscreen", &checked)) FullscreenCheckBox.SetChecked(checked);
+  const bool clicked = ImGui::Checkbox((fullscreen.Text + "##FullscreenCheckBox").c_str(), &checked);
+  if (!clicked && FullscreenCheckBox.Enabled && AcceleratorPressed(fullscreen)) checked = !checked;
+  FullscreenCheckBox.SetChecked(checked);  // the click handler runs only on a change
+  const ImGuiStyle& style = ImGui::GetStyle();
+  UnderlineAccelerator(fullscreen,
+                       ImGui::GetItemRectMin().x + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x,
+                       ImGui::GetItemRectMin().y + style.FramePadding.y);
   if (!FullscreenCheckBox.Enabled) ImGui::EndDisabled();
 
-  ImGui::SetCursorPos(ImVec2(8, 128));
-  if (ImGui::Button("OK", ImVec2(81, 33))) result = mrOk;
-  ImGui::SetCursorPos(ImVec2(96, 128));
-  if (ImGui::Button("Close", ImVec2(81, 33))) result = mrClose;
+  auto button = [&](const TButton& b, float x) {
+    const TCaption caption = ParseCaption(b.Caption);
+    ImGui::SetCursorPos(ImVec2(x, 128));
+    if (ImGui::Button((caption.Text + "##" + b.Caption).c_str(), ImVec2(81, 33)) ||
+        AcceleratorPressed(caption))
+      result = b.ModalResult;
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 size = ImGui::GetItemRectSize();
+    const ImVec2 text = ImGui::CalcTextSize(caption.Text.c_str());
+    UnderlineAccelerator(caption, min.x + (size.x - text.x) / 2, min.y + (size.y - text.y) / 2);
+  };
+  button(OKBitBtn, 8);
+  button(CloseBitBtn, 96);
   // OK is the default button; no button answers Escape.
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))
-    result = mrOk;
+    result = OKBitBtn.ModalResult;
   return result;
 }
 

@@ -37,6 +37,12 @@ struct TComboBox {
   std::function<void()> OnChange;
 };
 
+// A push button that ends the dialog with its modal result.
+struct TButton {
+  std::string Caption;
+  int ModalResult = mrNone;
+};
+
 class TStartupForm : public TComponent {
  public:
   explicit TStartupForm(TComponent* owner);
@@ -57,6 +63,8 @@ class TStartupForm : public TComponent {
   std::string Caption = "Halvane startup";
   TComboBox ModesComboBox;
   TCheckBox FullscreenCheckBox;
+  TButton OKBitBtn{"OK", mrOk};  // the default button: Enter presses it
+  TButton CloseBitBtn{"&Close", mrClose};
 
   uint32_t ModeWidth = 0;
   uint32_t ModeHeight = 0;

@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
+
 namespace halvane {
 
 int ShowImGuiModal(const std::string& caption, int clientWidth, int clientHeight,
@@ -75,6 +77,38 @@ int ShowImGuiModal(const std::string& caption, int clientWidth, int clientHeight
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   return result;
+}
+
+TCaption ParseCaption(std::string_view caption) {
+  TCaption parsed;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] != '&' && parsed.Accelerator == 0) {
+        parsed.Accelerator = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i])));
+        parsed.AcceleratorIndex = parsed.Text.size();
+      }
+    }
+    parsed.Text += caption[i];
+  }
+  return parsed;
+}
+
+bool AcceleratorPressed(const TCaption& caption) {
+  const char letter = caption.Accelerator;
+  if (letter < 'A' || letter > 'Z' || !ImGui::GetIO().KeyAlt) return false;
+  // The SDL back end files keys under their scan codes.
+  return ImGui::IsKeyPressed(SDL_SCANCODE_A + (letter - 'A'), false);
+}
+
+void UnderlineAccelerator(const TCaption& caption, float x, float y) {
+  if (caption.AcceleratorIndex >= caption.Text.size()) return;
+  const char* text = caption.Text.c_str();
+  const float left = x + ImGui::CalcTextSize(text, text + caption.AcceleratorIndex).x;
+  const float right = x + ImGui::CalcTextSize(text, text + caption.AcceleratorIndex + 1).x;
+  const float baseline = y + ImGui::GetFontSize();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(left, baseline), ImVec2(right, baseline),
+                                      ImGui::GetColorU32(ImGuiCol_Text));
 }
 
 }  // namespace halvane

@@ -3,8 +3,10 @@
 // the ImGui back ends stay inside the window-system layer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace halvane {
 
@@ -20,5 +22,22 @@ constexpr int mrClose = 3;
 // when no window or GL context can be made.
 int ShowImGuiModal(const std::string& caption, int clientWidth, int clientHeight,
                    const std::function<int()>& drawContents);
+
+// A control's caption as the GUI library writes it: "&Close" shows "Close"
+// with the C underlined and answers Alt+C; "&&" is a literal "&".
+struct TCaption {
+  std::string Text;
+  char Accelerator = 0;                              // upper case; 0 without one
+  std::size_t AcceleratorIndex = std::string::npos;  // position of its letter in Text
+};
+TCaption ParseCaption(std::string_view caption);
+
+// Inside ShowImGuiModal's drawContents: true in the frame in which the
+// caption's accelerator key went down with Alt held.
+bool AcceleratorPressed(const TCaption& caption);
+
+// Inside drawContents: underlines the caption's accelerator letter of the
+// text drawn at (x, y) in screen coordinates.
+void UnderlineAccelerator(const TCaption& caption, float x, float y);
 
 }  // namespace halvane

@@ -182,6 +182,16 @@ class StartupDialogTest(unittest.TestCase):
         self.assertEqual(p.frames(out), 0)
         self.assertEqual(before, after)
 
+    def test_alt_c_presses_close(self):
+        with XSession() as x:
+            p = Program(x, "--bench")
+            x.wait_for_window("Halvane startup")
+            time.sleep(0.5)
+            x.key("alt+c")
+            code, out, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(p.frames(out), 0)
+
     def test_closing_the_dialog_window_starts_like_ok(self):
         with XSession() as x:
             p = Program(x, "--bench")
