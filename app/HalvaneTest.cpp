@@ -1,7 +1,5 @@
 // HalvaneTest: the engine's program. Makes the main window, runs the message
 // loop, and ends with the status the run earned.
-#include <malloc.h>
-
 #include <cfenv>
 #include <cstdio>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "app/Main.h"
 #include "app/RunOptions.h"
+#include "render/HeapSettings.h"
 #include "render/WindowSystem.h"
 
 namespace {
@@ -40,10 +39,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   MaskFloatingPointExceptions();
-  // The engine runs on one thread; the GL driver's worker threads would each
-  // get a heap arena of their own, whose fragments make resident memory creep
-  // up over a long run. One arena keeps it flat.
-  mallopt(M_ARENA_MAX, 1);
+  UseFrameFriendlyHeap();
   SetBatchMode(options.Batch);
 
   TApplication& app = Application();

@@ -15,6 +15,7 @@
 
 #include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
+#include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
 #include "render/WindowSystem.h"
 #include "scene/Camera.h"
@@ -39,6 +40,7 @@ bool MakeScene(std::string* error) {
   const char* source = std::getenv("HALVANE_SOURCE");
   std::filesystem::current_path(source ? source : HALVANE_SOURCE_DIR);
   static TScene made;
+  UseFrameFriendlyHeap();
   made.gl = TOffscreenGL::Create(640, 480, error);
   if (!made.gl) return false;
   glEnable(GL_DEPTH_TEST);

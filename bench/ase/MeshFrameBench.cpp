@@ -15,6 +15,7 @@
 
 #include "ase/ASEMesh.h"
 #include "math/BaseMath.h"
+#include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
 #include "render/WindowSystem.h"
 #include "scene/BoundingVolumes.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SetBatchMode(true);
   std::string error;
+  UseFrameFriendlyHeap();
   context = TOffscreenGL::Create(640, 480, &error);
   if (!context) {
     std::fprintf(stderr, "no GL context: %s\n", error.c_str());

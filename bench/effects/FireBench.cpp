@@ -17,6 +17,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "effects/GLParticleSystem.h"
+#include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
 #include "scene/Camera.h"
 
@@ -60,6 +61,7 @@ struct TScene {
 // nearer the viewer, the more pixels the particles cover.
 bool MakeScene(TScene& scene, benchmark::State& state, float distance) {
   std::string error;
+  UseFrameFriendlyHeap();
   scene.context = TOffscreenGL::Create(kWidth, kHeight, &error);
   if (!scene.context) {
     state.SkipWithError(("no GL context: " + error).c_str());

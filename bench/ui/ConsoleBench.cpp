@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
 #include "ui/GLConsole.h"
 
@@ -52,6 +53,7 @@ struct TScene {
 
 bool MakeScene(TScene& scene, benchmark::State& state) {
   std::string error;
+  UseFrameFriendlyHeap();
   scene.context = TOffscreenGL::Create(kWidth, kHeight, &error);
   if (!scene.context) {
     state.SkipWithError(("no GL context: " + error).c_str());
