@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/FilePaths.h"
 #include "render/WindowSystem.h"
@@ -33,6 +34,96 @@ bool InList(int32_t index, const std::vector<T>& list) {
 // The face's corners lie in the vertex list.
 bool CornersValid(const TASEFace& face, const std::vector<TVector3>& vertices) {
   return InList(face.A, vertices) && InList(face.B, vertices) && InList(face.C, vertices);
+}
+
+// The lists an object's draw reads, a missing one as an empty list.
+struct TObjectLists {
+  explicit TObjectLists(const TASEMesh& mesh)
+      : faces(mesh.FaceList ? mesh.FaceList->Faces : noFaces),
+        vertices(mesh.VertexList ? mesh.VertexList->Vertices : noVectors),
+        tfaces(mesh.TFaceList ? mesh.TFaceList->TFaces : noTriples),
+        tvertices(mesh.TVertexList ? mesh.TVertexList->TVertices : noVectors),
+        faceNormals(mesh.Normals ? mesh.Normals->FaceNormals : noVectors),
+        vertexNormals(mesh.Normals ? mesh.Normals->VertexNormals : noVectors),
+        textured(!tfaces.empty() && !tvertices.empty()) {}
+
+  // The draw sends face i: its corners, and when the object is textured its
+  // texture corners, lie in their lists.
+  bool FaceDrawn(size_t i) const {
+    if (!CornersValid(faces[i], vertices)) return false;
+    if (!textured) return true;
+    if (i >= tfaces.size()) return false;
+    const TASETriple& t = tfaces[i];
+    return InList(t.A, tvertices) && InList(t.B, tvertices) && InList(t.C, tvertices);
+  }
+
+  static inline const std::vector<TASEFace> noFaces;
+  static inline const std::vector<TVector3> noVectors;
+  static inline const std::vector<TASETriple> noTriples;
+  const std::vector<TASEFace>& faces;
+  const std::vector<TVector3>& vertices;
+  const std::vector<TASETriple>& tfaces;
+  const std::vector<TVector3>& tvertices;
+  const std::vector<TVector3>& faceNormals;
+  const std::vector<TVector3>& vertexNormals;
+  const bool textured;  // without texture coordinates at all the object is drawn untextured
+};
+
+// An object whose every face is drawn and whose faces make up convex solids
+// shows no back face to an eye outside those solids.
+bool HidesItsBackFaces(const TASEGeomObject& object) {
+  if (!object.Mesh) return false;
+  const TObjectLists lists(*object.Mesh);
+  for (size_t i = 0; i < lists.faces.size(); ++i)
+    if (!lists.FaceDrawn(i)) return false;
+  return FacesFormConvexSolids(lists.vertices, lists.faces);
+}
+
+// Back faces hidden by geometry stay hidden on screen only under the plain
+// raster state the main window draws with: filled polygons whose front is
+// wound counter-clockwise, a depth buffer tested and written, and nothing
+// that lets a hidden fragment count or cuts a solid open (alpha or stencil
+// test, polygon offset, clip planes). A caller that culls faces itself keeps
+// its own choice.
+bool PlainRasterState() {
+  for (const GLenum capability :
+       {GL_CULL_FACE, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0, GL_CLIP_PLANE1,
+        GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+    if (glIsEnabled(capability)) return false;
+  if (!glIsEnabled(GL_DEPTH_TEST)) return false;
+  GLint frontFace = 0, cullMode = 0, depthFunc = 0, depthBits = 0;
+  GLint polygonModes[2] = {0, 0};
+  GLboolean depthWrites = GL_FALSE;
+  glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  return frontFace == GL_CCW && cullMode == GL_BACK && (depthFunc == GL_LESS || depthFunc == GL_LEQUAL) &&
+         depthBits > 0 && polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL && depthWrites == GL_TRUE;
+}
+
+// GL decides a face's side by its winding on the screen. That winding is the
+// winding seen from the eye when the camera's clip matrix does not mirror:
+// the determinant of its x, y and w rows (without translation) is negative
+// for every view that gluPerspective and rotations make, and positive for a
+// mirrored one. Orthographic views (w row zero) are left alone.
+bool ViewKeepsWinding(const TMatrix& clip) {
+  const double x0 = clip[0], x1 = clip[4], x2 = clip[8];
+  const double y0 = clip[1], y1 = clip[5], y2 = clip[9];
+  const double w0 = clip[3], w1 = clip[7], w2 = clip[11];
+  const double determinant = x0 * (y1 * w2 - y2 * w1) - x1 * (y0 * w2 - y2 * w0) + x2 * (y0 * w1 - y1 * w0);
+  return determinant < 0;
+}
+
+// The sphere lies wholly beyond the near plane: the eye is outside it and the
+// near plane cuts none of its solids open.
+bool BeyondNearPlane(const TSphere& sphere, const std::array<TPlane, 6>& frustum) {
+  const TPlane& p = frustum[fpNear];
+  const double distance = double{p.a} * sphere.Center.x + double{p.b} * sphere.Center.y +
+                          double{p.c} * sphere.Center.z + double{p.d};
+  return distance > double{sphere.Radius};
 }
 
 // The smallest sphere about the box of the vertices the faces use, in the
@@ -81,6 +172,7 @@ TMeshASE::~TMeshASE() = default;
 bool TMeshASE::Load(const std::string& FileName) {
   try {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
+    hidesBackFaces_.clear();
     ASEFile->LoadFromFile(ResolvePath(FileName));
     LoadTextures();
   } catch (const std::exception&) {
@@ -113,15 +205,27 @@ void TMeshASE::LoadTextures() {
 
 void TMeshASE::Draw(TCamera& Camera) {
   DrawnCount = 0;
+  size_t objectCount = ASEFile->GeomObjects.size();
+  for (const auto& group : ASEFile->Groups) objectCount += group->GeomObjects.size();
+  const bool mayLeaveBackFacesOut =
+      hidesBackFaces_.size() == objectCount && PlainRasterState() && ViewKeepsWinding(Camera.ClipMatrix);
+  bool cullingBackFaces = false;
+  size_t index = 0;
   glPushMatrix();
   glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
   ForEachObject(*ASEFile, [&](const TASEGeomObject& object) {
-    if (Culling && object.BoundingVolume) {
-      const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(object.BoundingVolume.get());
-      if (sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) return;
+    const size_t position = index++;
+    const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(object.BoundingVolume.get());
+    if (Culling && sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) return;
+    const bool cullBackFaces = mayLeaveBackFacesOut && hidesBackFaces_[position] && sphere != nullptr &&
+                               BeyondNearPlane(sphere->Volume, Camera.Frustum);
+    if (cullBackFaces != cullingBackFaces) {
+      cullBackFaces ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      cullingBackFaces = cullBackFaces;
     }
     if (DrawObject(object)) ++DrawnCount;
   });
+  if (cullingBackFaces) glDisable(GL_CULL_FACE);
   glPopMatrix();
 }
 
@@ -132,21 +236,12 @@ void TMeshASE::Draw(TCamera& Camera) {
 bool TMeshASE::DrawObject(const TASEGeomObject& object) {
   const TASEMesh* mesh = object.Mesh.get();
   if (mesh == nullptr || !mesh->FaceList || mesh->FaceList->Faces.empty() || !mesh->VertexList) return false;
-  const std::vector<TASEFace>& faces = mesh->FaceList->Faces;
-  const std::vector<TVector3>& vertices = mesh->VertexList->Vertices;
-  static const std::vector<TVector3> noVectors;
-  static const std::vector<TASETriple> noTriples;
-  const std::vector<TASETriple>& tfaces = mesh->TFaceList ? mesh->TFaceList->TFaces : noTriples;
-  const std::vector<TVector3>& tvertices = mesh->TVertexList ? mesh->TVertexList->TVertices : noVectors;
-  const std::vector<TVector3>& faceNormals = mesh->Normals ? mesh->Normals->FaceNormals : noVectors;
-  const std::vector<TVector3>& vertexNormals = mesh->Normals ? mesh->Normals->VertexNormals : noVectors;
-  const bool sendFaceNormals = !UseVertexNormals && !faceNormals.empty();
-  const bool sendVertexNormals = UseVertexNormals && !vertexNormals.empty();
-  // Without texture coordinates at all the object is drawn untextured.
-  const bool textured = !tfaces.empty() && !tvertices.empty();
+  const TObjectLists lists(*mesh);
+  const bool sendFaceNormals = !UseVertexNormals && !lists.faceNormals.empty();
+  const bool sendVertexNormals = UseVertexNormals && !lists.vertexNormals.empty();
 
-  const int32_t material = faces[0].MaterialID;
-  if (textured && InList(material, Textures) && Textures[static_cast<size_t>(material)]) {
+  const int32_t material = lists.faces[0].MaterialID;
+  if (lists.textured && InList(material, Textures) && Textures[static_cast<size_t>(material)]) {
     Textures[static_cast<size_t>(material)]->Bind();
   } else {
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -154,33 +249,27 @@ bool TMeshASE::DrawObject(const TASEGeomObject& object) {
   TTexture::NoBlend();
 
   glBegin(GL_TRIANGLES);
-  for (size_t i = 0; i < faces.size(); ++i) {
-    const TASEFace& face = faces[i];
-    if (!CornersValid(face, vertices)) continue;
-    const TASETriple* tface = nullptr;
-    if (textured) {
-      if (i >= tfaces.size()) continue;
-      tface = &tfaces[i];
-      if (!InList(tface->A, tvertices) || !InList(tface->B, tvertices) || !InList(tface->C, tvertices))
-        continue;
-    }
-    if (sendFaceNormals && i < faceNormals.size()) {
-      const TVector3& n = faceNormals[i];
+  for (size_t i = 0; i < lists.faces.size(); ++i) {
+    if (!lists.FaceDrawn(i)) continue;
+    const TASEFace& face = lists.faces[i];
+    if (sendFaceNormals && i < lists.faceNormals.size()) {
+      const TVector3& n = lists.faceNormals[i];
       glNormal3f(n.x, n.y, n.z);
     }
     const int32_t corners[3] = {face.A, face.B, face.C};
+    const TASETriple* tface = lists.textured ? &lists.tfaces[i] : nullptr;
     const int32_t texCorners[3] = {tface ? tface->A : 0, tface ? tface->B : 0, tface ? tface->C : 0};
     for (int k = 0; k < 3; ++k) {
       const size_t vertex = static_cast<size_t>(corners[k]);
-      if (sendVertexNormals && vertex < vertexNormals.size()) {
-        const TVector3& n = vertexNormals[vertex];
+      if (sendVertexNormals && vertex < lists.vertexNormals.size()) {
+        const TVector3& n = lists.vertexNormals[vertex];
         glNormal3f(n.x, n.y, n.z);
       }
       if (tface != nullptr) {
-        const TVector3& t = tvertices[static_cast<size_t>(texCorners[k])];
+        const TVector3& t = lists.tvertices[static_cast<size_t>(texCorners[k])];
         glTexCoord2f(t.x, t.y);
       }
-      const TVector3& v = vertices[vertex];
+      const TVector3& v = lists.vertices[vertex];
       glVertex3f(v.x, v.y, v.z);
     }
   }
@@ -189,10 +278,12 @@ bool TMeshASE::DrawObject(const TASEGeomObject& object) {
 }
 
 void TMeshASE::BuildBoundingVolumes() {
-  ForEachObject(*ASEFile, [](TASEGeomObject& object) {
+  hidesBackFaces_.clear();
+  ForEachObject(*ASEFile, [&](TASEGeomObject& object) {
     auto volume = std::make_unique<TSphereBoundingVolume>();
     volume->SetSphere(EnclosingSphere(object.Mesh.get()));
     object.BoundingVolume = std::move(volume);
+    hidesBackFaces_.push_back(HidesItsBackFaces(object) ? 1 : 0);
   });
 }
 

@@ -35,12 +35,16 @@ class TMeshASE : public TMesh {
   // UseVertexNormals, vertex normals, and the texture coordinates as written.
   // With Culling, an object whose sphere lies wholly outside the camera's
   // view-volume planes is skipped; DrawnCount counts the objects drawn.
-  // Needs the model-view matrix mode; leaves blending off and the last
-  // texture bound.
+  // The back faces of an object made of convex solids are left out while its
+  // sphere lies beyond the near plane and GL's raster state is the plain one:
+  // they could not show, so the picture stays the same but for fragments that
+  // tie in depth along an edge. Needs the model-view matrix mode; leaves
+  // blending off, face culling as it was, and the last texture bound.
   void Draw(TCamera& Camera) override;
   void Reserved() override {}
   // Gives every object a sphere enclosing the vertices its faces use, in the
-  // turned coordinates Draw tests against the camera's planes.
+  // turned coordinates Draw tests against the camera's planes, and finds the
+  // objects whose back faces never show.
   void BuildBoundingVolumes() override;
 
   std::unique_ptr<TASEFile> ASEFile;  // owned; empty until Load
@@ -53,6 +57,8 @@ class TMeshASE : public TMesh {
   void LoadTextures();
   // False when the object has nothing to draw.
   bool DrawObject(const TASEGeomObject& object);
+
+  std::vector<uint8_t> hidesBackFaces_;  // by draw position; filled by BuildBoundingVolumes
 };
 
 }  // namespace halvane

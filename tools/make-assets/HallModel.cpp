@@ -232,6 +232,11 @@ TSceneDef MakeHall() {
   };
   AddShell(scene);
   AddColonnade(scene);
+  // The objects go out grouped by material, shafts first, as if made in that
+  // order: the engine draws them in file order, and every change of texture
+  // costs a software renderer a copy of its whole sampler state.
+  std::stable_sort(scene.objects.begin(), scene.objects.end(),
+                   [](const TGeomObjectDef& a, const TGeomObjectDef& b) { return a.material < b.material; });
   scene.groups.push_back(MakePortal());
   scene.light = {"Omni01", {0, 17.5, 6.2}, {1.0, 0.93, 0.8}, 1.0};
   // Where the engine's viewer starts: eye 2 m up, looking along the hall.
