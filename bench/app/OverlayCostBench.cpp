@@ -3,10 +3,14 @@
 // fire of 30 particles and a shown console of 10 lines, in the same run.
 // Target: together at most 10% of the frame. The argument is how far the
 // viewer has stepped back from the start position (0, 2, 0): the fire burns
-// at the start position itself, so from there its additive quads fill the
-// screen. HALVANE_SOURCE names the folder that holds Data/ (the source tree
-// by default).
+// at the start position itself, nearer than the near plane from there, and
+// four steps back its additive quads cover the view several times over.
+// Counters give each part's fragments in screens, which is what a software
+// renderer pays for. HALVANE_SOURCE names the folder that holds Data/ (the
+// source tree by default).
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,6 +39,7 @@ struct TScene {
 };
 
 TScene* scene = nullptr;
+GLuint hallFragments = 0, fireFragments = 0, consoleFragments = 0;
 
 bool MakeScene(std::string* error) {
   const char* source = std::getenv("HALVANE_SOURCE");
@@ -73,21 +78,40 @@ bool MakeScene(std::string* error) {
   return true;
 }
 
-void Frame(bool overlays) {
+// The frame in its three parts; each returns what it adds to the samples
+// that passed the depth test while query is running (0: not counted).
+void Frame(bool overlays, GLuint query = 0) {
   TScene& s = *scene;
+  auto part = [&](auto draw) -> GLuint {
+    if (query == 0) {
+      draw();
+      return 0;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    draw();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    return samples;
+  };
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   s.camera.Apply();
   s.camera.UpdateFrustum();
-  s.mesh->Draw(s.camera);
+  hallFragments = part([&] { s.mesh->Draw(s.camera); });
   if (overlays) {
-    s.fire->BeginDraw();
-    s.fire->Update(GetTickCount());
-    s.fire->Draw(s.camera);
-    s.fire->EndDraw();
+    fireFragments = part([&] {
+      s.fire->BeginDraw();
+      s.fire->Update(GetTickCount());
+      s.fire->Draw(s.camera);
+      s.fire->EndDraw();
+    });
   }
   SetOrtho2D(640, 480);
-  if (overlays) s.console->Draw();
+  if (overlays) consoleFragments = part([&] { s.console->Draw(); });
   s.gl->Swap();
+  // The offscreen swap shows nothing, and a frame nobody waits for may be
+  // dropped before the GL driver draws it: wait, as a window's swap would.
+  glFinish();
 }
 
 void Run(benchmark::State& state, bool overlays) {
@@ -98,7 +122,18 @@ void Run(benchmark::State& state, bool overlays) {
   }
   scene->camera.Position = MakeVector(0, 2, static_cast<float>(state.range(0)));
   for (auto _ : state) Frame(overlays);
-  glFinish();
+  // Fill explains the cost on a software renderer: each part's fragments in
+  // screens of 640 x 480, counted in one more frame.
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  Frame(overlays, query);
+  glDeleteQueries(1, &query);
+  constexpr double screen = 640.0 * 480.0;
+  state.counters["hall_screens"] = hallFragments / screen;
+  if (overlays) {
+    state.counters["fire_screens"] = fireFragments / screen;
+    state.counters["console_screens"] = consoleFragments / screen;
+  }
 }
 
 void BM_HallFrame(benchmark::State& state) {

@@ -2,7 +2,8 @@
 // from the start view at 640 x 480 on an offscreen llvmpipe context, against
 // the empty frame (clear and swap only) in the same run. Target: at most
 // twice the empty frame's time with culling on. The same frames drawn
-// through vertex arrays show what a GL 1.1 path would gain. HALVANE_SOURCE
+// through vertex arrays show what a GL 1.1 path would gain, and a frame of
+// one textured quad over the whole view what the fill alone costs. HALVANE_SOURCE
 // names the folder that holds Data/ (the source tree by default).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ase/ASEMesh.h"
+#include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
@@ -29,15 +31,17 @@ std::unique_ptr<TMeshASE> mesh;
 TFirstPersonCamera camera;
 double emptyFrame = 0.0;  // milliseconds per frame, for the ratio
 double culledFrame = 0.0;
+double oneScreenFrame = 0.0;
 
 // The same picture through GL 1.1 vertex arrays built once, for the choice
 // between them and the immediate mode the mesh uses: one array of corners
-// per object with its first face's texture, culled like the mesh. The
-// program's model has every list and sound indices; objects lacking a list
-// are left out.
+// per object with its first face's texture, culled like the mesh, back faces
+// too. The program's model has every list and sound indices; objects
+// lacking a list are left out.
 struct TArrayObject {
   const TASEGeomObject* object;
   GLuint texture;
+  bool convex;                 // made of convex solids: back faces may go while beyond the near plane
   std::vector<float> corners;  // u, v, nx, ny, nz, x, y, z per corner (GL_T2F_N3F_V3F)
 };
 std::vector<TArrayObject> arrays;
@@ -49,7 +53,10 @@ void BuildArrays() {
       return;
     const TASEMesh& m = *object.Mesh;
     const auto& faces = m.FaceList->Faces;
-    TArrayObject a{&object, mesh->Textures[static_cast<size_t>(faces[0].MaterialID)]->GetID(), {}};
+    TArrayObject a{&object,
+                   mesh->Textures[static_cast<size_t>(faces[0].MaterialID)]->GetID(),
+                   FacesFormConvexSolids(m.VertexList->Vertices, faces),
+                   {}};
     for (size_t i = 0; i < faces.size(); ++i) {
       const TASETriple& t = m.TFaceList->TFaces[i];
       const int32_t corners[3][2] = {{faces[i].A, t.A}, {faces[i].B, t.B}, {faces[i].C, t.C}};
@@ -73,15 +80,48 @@ void DrawArrays() {
   for (const TArrayObject& a : arrays) {
     const auto* sphere = static_cast<const TSphereBoundingVolume*>(a.object->BoundingVolume.get());
     if (SphereInFrustum(sphere->Volume, camera.Frustum) == 0) continue;
+    const TPlane& near = camera.Frustum[fpNear];
+    const TVector& c = sphere->Volume.Center;
+    const bool cull = a.convex && near.a * c.x + near.b * c.y + near.c * c.z + near.d > sphere->Volume.Radius;
+    cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, a.texture);
     TTexture::NoBlend();
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, a.corners.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(a.corners.size() / 8));
   }
+  glDisable(GL_CULL_FACE);
   glPopMatrix();
 }
 
-enum TDraw { dNothing, dMesh, dArrays };
+// One screen of textured fill and nothing else: a quad over the whole view
+// with the floor's mipmapped texture repeated as the floor repeats it. A model
+// seen from inside costs at least this much.
+void DrawOneTexturedScreen() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  mesh->Textures[3]->Bind();
+  TTexture::NoBlend();
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(-1, -1, 0);
+  glTexCoord2f(8, 0);
+  glVertex3f(1, -1, 0);
+  glTexCoord2f(8, 6);
+  glVertex3f(1, 1, 0);
+  glTexCoord2f(0, 6);
+  glVertex3f(-1, 1, 0);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+enum TDraw { dNothing, dMesh, dArrays, dOneScreen };
 
 void Frame(TDraw draw) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -90,8 +130,10 @@ void Frame(TDraw draw) {
     camera.UpdateFrustum();
     if (draw == dMesh) {
       mesh->Draw(camera);
-    } else {
+    } else if (draw == dArrays) {
       DrawArrays();
+    } else {
+      DrawOneTexturedScreen();
     }
   }
   context->Swap();
@@ -100,6 +142,10 @@ void Frame(TDraw draw) {
 
 void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) Frame(dNothing);
+}
+
+void BM_OneTexturedScreen(benchmark::State& state) {
+  for (auto _ : state) Frame(dOneScreen);
 }
 
 void BM_ModelFrame(benchmark::State& state) {
@@ -116,6 +162,7 @@ void BM_ModelFrameVertexArrays(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EmptyFrame)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTexturedScreen)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelFrame)
     ->ArgName("culling")
     ->Arg(1)
@@ -134,6 +181,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       const double perFrame = run.GetAdjustedRealTime();
       if (run.benchmark_name().rfind("BM_EmptyFrame", 0) == 0) emptyFrame = perFrame;
       if (run.benchmark_name().find("culling:1") != std::string::npos) culledFrame = perFrame;
+      if (run.benchmark_name().rfind("BM_OneTexturedScreen", 0) == 0) oneScreenFrame = perFrame;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -186,6 +234,9 @@ int main(int argc, char** argv) {
     std::printf("model frame %.3f ms, empty frame %.3f ms: ratio %.2f (target 2 or less) %s\n", culledFrame,
                 emptyFrame, ratio, ratio <= 2.0 ? "met" : "MISSED");
   }
+  if (emptyFrame > 0 && oneScreenFrame > 0)
+    std::printf("one textured screen alone %.3f ms: ratio %.2f, the least any model seen from inside costs\n",
+                oneScreenFrame, oneScreenFrame / emptyFrame);
   arrays.clear();
   mesh.reset();  // its textures go while the context is current
   context.reset();
