@@ -1,10 +1,12 @@
-// Fuzzing entry points of the file readers: the ASE document on a text and
-// the four image decoders on a file that holds the input.
+// Fuzzing entry points of the file readers: the ASE document on a text (with
+// the mesh's convex-solid check on whatever it read) and the four image
+// decoders on a file that holds the input.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "ase/ASE.h"
+#include "ase/ConvexSolids.h"
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
 #include "ui/ImageDecoders.h"
@@ -44,6 +46,14 @@ void FuzzAse(const uint8_t* data, size_t size) {
   } catch (const std::runtime_error&) {
     // A refused file: every reader failure is a runtime_error with its message.
   }
+  auto check = [](const TASEGeomObject& object) {
+    const TASEMesh* mesh = object.Mesh.get();
+    if (mesh != nullptr && mesh->VertexList && mesh->FaceList)
+      FacesFormConvexSolids(mesh->VertexList->Vertices, mesh->FaceList->Faces);
+  };
+  for (const auto& object : file.GeomObjects) check(*object);
+  for (const auto& group : file.Groups)
+    for (const auto& object : group->GeomObjects) check(*object);
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {
