@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
+
+#include "math/DecimalSeparator.h"
+#include "tests/support/GLTestContext.h"
 
 namespace halvane::test {
 namespace {
@@ -238,6 +242,26 @@ TEST(ConvexSolidsTest, UnusedVerticesDoNotCount) {
   s.vertices.push_back({std::numeric_limits<float>::infinity(), 0, 0});
   s.vertices.push_back({100, 100, 100});
   EXPECT_TRUE(FacesFormConvexSolids(s.vertices, s.faces));
+}
+
+// The program's hall is built of boxes, blocks and prisms, so the mesh can
+// leave out every object's back faces once it is beyond the near plane.
+TEST(ConvexSolidsTest, EveryObjectOfTheProgramsHallIsMadeOfConvexSolids) {
+  const std::string path = SourceDir() + "/Data/Models/pillars2.ASE";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no Data/Models/pillars2.ASE";
+  ForgetDecimalSeparatorChoice();
+  TASEFile hall;
+  hall.LoadFromFile(path);
+  std::vector<const TASEGeomObject*> objects;
+  for (const auto& object : hall.GeomObjects) objects.push_back(object.get());
+  for (const auto& group : hall.Groups)
+    for (const auto& object : group->GeomObjects) objects.push_back(object.get());
+  ASSERT_GE(objects.size(), 15u);
+  for (const TASEGeomObject* object : objects) {
+    ASSERT_TRUE(object->Mesh && object->Mesh->VertexList && object->Mesh->FaceList) << object->Name;
+    EXPECT_TRUE(FacesFormConvexSolids(object->Mesh->VertexList->Vertices, object->Mesh->FaceList->Faces))
+        << object->Name;
+  }
 }
 
 }  // namespace
