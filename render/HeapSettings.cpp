@@ -13,7 +13,7 @@ void UseFrameFriendlyHeap() {
   // blocks and frees them when the frame is done. By default glibc hands the
   // larger blocks and the top of the heap back to the kernel at once, so
   // every frame faulted its scene memory in again, zeroed page by page: a
-  // third of the model's frame time. Blocks up to 16 MiB now come from the
+  // quarter of the model's frame time. Blocks up to 16 MiB now come from the
   // heap, and up to 64 MiB of free heap stays mapped.
   mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
