@@ -97,8 +97,10 @@ TCaption ParseCaption(std::string_view caption) {
 bool AcceleratorPressed(const TCaption& caption) {
   const char letter = caption.Accelerator;
   if (letter < 'A' || letter > 'Z' || !ImGui::GetIO().KeyAlt) return false;
-  // The SDL back end files keys under their scan codes.
-  return ImGui::IsKeyPressed(SDL_SCANCODE_A + (letter - 'A'), false);
+  // The SDL back end files keys under their scan codes; the letter is looked
+  // up on the keyboard layout in use.
+  const SDL_Scancode key = SDL_GetScancodeFromKey(SDLK_a + (letter - 'A'));
+  return key != SDL_SCANCODE_UNKNOWN && ImGui::IsKeyPressed(key, false);
 }
 
 void UnderlineAccelerator(const TCaption& caption, float x, float y) {
