@@ -117,15 +117,6 @@ bool ViewKeepsWinding(const TMatrix& clip) {
   return determinant < 0;
 }
 
-// The sphere lies wholly beyond the near plane: the eye is outside it and the
-// near plane cuts none of its solids open.
-bool BeyondNearPlane(const TSphere& sphere, const std::array<TPlane, 6>& frustum) {
-  const TPlane& p = frustum[fpNear];
-  const double distance = double{p.a} * sphere.Center.x + double{p.b} * sphere.Center.y +
-                          double{p.c} * sphere.Center.z + double{p.d};
-  return distance > double{sphere.Radius};
-}
-
 // The smallest sphere about the box of the vertices the faces use, in the
 // turned coordinates (x, z, -y); radius 0 at the origin when no face has
 // three valid corners.
@@ -217,8 +208,10 @@ void TMeshASE::Draw(TCamera& Camera) {
     const size_t position = index++;
     const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(object.BoundingVolume.get());
     if (Culling && sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) return;
+    // Wholly beyond the near plane, the sphere has the eye outside it, and
+    // the near plane cuts none of its solids open.
     const bool cullBackFaces = mayLeaveBackFacesOut && hidesBackFaces_[position] && sphere != nullptr &&
-                               BeyondNearPlane(sphere->Volume, Camera.Frustum);
+                               SphereBeyondPlane(sphere->Volume, Camera.Frustum[fpNear]);
     if (cullBackFaces != cullingBackFaces) {
       cullBackFaces ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
       cullingBackFaces = cullBackFaces;

@@ -80,9 +80,7 @@ void DrawArrays() {
   for (const TArrayObject& a : arrays) {
     const auto* sphere = static_cast<const TSphereBoundingVolume*>(a.object->BoundingVolume.get());
     if (SphereInFrustum(sphere->Volume, camera.Frustum) == 0) continue;
-    const TPlane& near = camera.Frustum[fpNear];
-    const TVector& c = sphere->Volume.Center;
-    const bool cull = a.convex && near.a * c.x + near.b * c.y + near.c * c.z + near.d > sphere->Volume.Radius;
+    const bool cull = a.convex && SphereBeyondPlane(sphere->Volume, camera.Frustum[fpNear]);
     cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
     glBindTexture(GL_TEXTURE_2D, a.texture);
     TTexture::NoBlend();
