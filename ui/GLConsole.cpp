@@ -105,21 +105,10 @@ void TConsole::SetVisible(uint8_t shown) {
 }
 
 void TConsole::Write(std::string_view text) {
-  // Joining the lines and reading them back changes only the lines from the
-  // first one that holds a CR or LF on, so only those are joined again. A
-  // zero byte ends the new text but is kept in an old line: it must not cut
-  // off the lines after it.
-  int first = 0;
-  while (first < Lines.Count() && Lines[first].find_first_of("\r\n") == std::string::npos) ++first;
-  if (first < Lines.Count()) {
-    std::string tail;
-    while (Lines.Count() > first) {
-      tail += Lines[first];
-      tail += "\r\n";
-      Lines.Delete(first);
-    }
-    Lines.AddLines(tail);
-  }
+  // Joining the lines and reading them back changes only the lines that hold
+  // a CR or LF, and the list knows which ones may. A zero byte ends the new
+  // text but is kept in an old line: it must not cut off the lines after it.
+  Lines.SplitLineEnds();
   Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
 }
 

@@ -2,6 +2,8 @@
 // timer, visibility through the font's fade and the rows Draw puts on screen.
 #include <GL/gl.h>
 
+#include <random>
+
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
 #include "ui/GLConsole.h"
@@ -100,6 +102,85 @@ TEST_F(GLConsoleTest, WriteSplitsOldLinesAtTheirLineEnds) {
   console_->AddLine(std::string("g\0h", 3));
   console_->Write("x");
   EXPECT_EQ(Added(), (TLines{">ab", "cd", "ef", "", std::string("g\0h", 3), "x"}));
+}
+
+// The console's lines as the rule builds them on every Write: all lines
+// joined, each followed by CR LF, the wrapped text appended (up to a zero
+// byte) and the whole read back, a line ending at CR, LF or CR LF.
+TLines ReadBackAfterWrite(const TLines& lines, std::string_view text, int maxCol) {
+  std::string joined;
+  for (const std::string& line : lines) joined.append(line).append("\r\n");
+  const std::string wrapped = WrapText(text, "\r\n", "\t -.", maxCol);
+  joined.append(wrapped, 0, wrapped.find('\0'));
+  TLines result;
+  for (size_t p = 0; p < joined.size();) {
+    const size_t end = joined.find_first_of("\r\n", p);
+    result.emplace_back(joined.substr(p, end == std::string::npos ? std::string::npos : end - p));
+    if (end == std::string::npos) break;
+    p = end + (joined.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return result;
+}
+
+// Texts of words, break characters, quotes and line ends, from one to a few
+// hundred characters; now and then a zero byte.
+std::string RandomText(std::mt19937& random) {
+  static const char* const pieces[] = {" ", " ", " ", "  ", "-", ".", "\t", "'", "\"", "\r\n", "\n", "\r"};
+  std::string text;
+  const size_t length = random() % 4 == 0 ? 100 + random() % 900 : 1 + random() % 60;
+  while (text.size() < length) {
+    if (random() % 2 == 0) {
+      text.append(1 + random() % 12, static_cast<char>('a' + random() % 26));
+    } else if (random() % 200 == 0) {
+      text += '\0';
+    } else {
+      text += pieces[random() % std::size(pieces)];
+    }
+  }
+  return text;
+}
+
+// Writes of every kind mixed with lines added whole and input lines that hold
+// a typed line feed: after 10,000 lines the console holds exactly what the
+// rule gives.
+TEST_F(GLConsoleTest, TenThousandWrittenLinesFollowTheRule) {
+  std::mt19937 random(20261225);
+  TLines expected = Lines();
+  int writes = 0;
+  while (console_->Lines.Count() < 10000) {
+    switch (random() % 10) {
+      case 0: {
+        const std::string text = RandomText(random);
+        console_->AddLine(text);
+        expected.push_back(text);
+        break;
+      }
+      case 1: {
+        std::string keys;
+        for (size_t n = random() % 20; n > 0; --n) keys += "ab \n-"[random() % 5];
+        console_->AddPrompt();
+        Type(keys);
+        expected.push_back(">" + keys);
+        if (random() % 2 == 0) {
+          Type("\r");
+          expected.back().erase(0, 1);
+          expected.push_back(">");
+        }
+        break;
+      }
+      default: {
+        const std::string text = RandomText(random);
+        console_->Write(text);
+        expected = ReadBackAfterWrite(expected, text, console_->MaxLineLength);
+        ++writes;
+        if (writes % 64 == 0) {
+          ASSERT_EQ(Lines(), expected) << "after write " << writes;
+        }
+      }
+    }
+  }
+  console_->Write("last");
+  EXPECT_EQ(Lines(), ReadBackAfterWrite(expected, "last", console_->MaxLineLength));
 }
 
 TEST_F(GLConsoleTest, KeyPress) {
