@@ -13,7 +13,11 @@
 namespace halvane {
 
 TMainForm::TMainForm(const TRunOptions& options)
-    : TWindow(nullptr), options_(options), automation_(options_) {
+    : TWindow(nullptr),
+      options_(options),
+      automation_(options_),
+      keySpeed_(options.Speed / 2),
+      fireShown_(!options.NoFire) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };

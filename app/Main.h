@@ -112,8 +112,8 @@ class TMainForm : public TWindow {
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
-  float keySpeed_;  // what a held arrow key sets its speed to
-  bool fireShown_;
+  float keySpeed_ = 0;  // what a held arrow key sets its speed to
+  bool fireShown_ = true;
 
   bool started_ = false;
   int exitCode_ = 0;
