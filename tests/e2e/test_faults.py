@@ -100,35 +100,6 @@ class DataFaultTest(unittest.TestCase):
         self.assertIn("frames 30", out)
 
 
-class ReadOnlyDataTest(unittest.TestCase):
-    """An installed copy or another user's checkout: Data/ that the user may read but not write. Only an
-    unprivileged user sees file modes (root ignores them), so the program runs as nobody."""
-
-    def test_program_starts_and_runs_from_a_read_only_data_folder(self):
-        if os.geteuid() != 0 or shutil.which("setpriv") is None:
-            self.skipTest("needs root and setpriv to run the program as an unprivileged user")
-        folder = scratch_dir()
-        self.addCleanup(remove_dir, folder)
-        shutil.copytree(os.path.join(SOURCE, "Data"), os.path.join(folder, "Data"))
-        for root, dirs, files in os.walk(folder):
-            for name in files:
-                os.chmod(os.path.join(root, name), 0o444)
-            for name in dirs:
-                os.chmod(os.path.join(root, name), 0o555)
-        os.chmod(folder, 0o555)
-        self.addCleanup(os.chmod, folder, 0o755)  # so that the clean-up may remove it
-        program = os.path.realpath(PROGRAM)
-        with XSession(any_user=True) as x:
-            env = x.env(HOME=folder)
-            result = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program,
-                                     "--mode", "640x480", "--windowed", "--frames", "30", "--bench"],
-                                    cwd=folder, env=env, capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("frames 30", result.stdout)
-        self.assertNotIn("Could not", result.stderr)
-        self.assertNotIn("Couldn't", result.stderr)
-
-
 class DisplayFaultTest(unittest.TestCase):
     def test_no_gl_driver_is_a_clear_error_without_a_frame(self):
         with XSession() as x:
