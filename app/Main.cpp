@@ -8,6 +8,10 @@
 
 #include "app/Screenshot.h"
 #include "app/Startup.h"
+#include "render/Application.h"
+#include "render/Input.h"
+#include "render/MessageBox.h"
+#include "render/Timer.h"
 
 namespace halvane {
 
