@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "render/Clipboard.h"
 #include "render/Input.h"
 #include "render/Timer.h"
 #include "ui/ConsoleHistory.h"
