@@ -1,12 +1,15 @@
 // TReadOnlyFile: the one way the engine and its tools open a file that a user
 // or a data file names. Only a regular file is opened, and only for reading;
 // a folder, FIFO or device gets a clear reason instead, without anything
-// waiting on it. Used by the ASE reader, the image decoders and the tools.
+// waiting on it. Used by the ASE reader, the image decoders, the --run script
+// files, the console history and the tools.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "files/FileFault.h"
 
 namespace halvane {
 
@@ -23,6 +26,9 @@ class TReadOnlyFile {
   // error text ("No such file or directory").
   bool Open(const std::string& path);
   const std::string& Reason() const { return reason_; }
+  // What kind of failure the last failed call had: NotARegularFile from Open,
+  // TooLarge from ReadAll, Error for the system's errors and early ends.
+  TFileFault Fault() const { return fault_; }
 
   int Descriptor() const { return fd_; }
   uint64_t Size() const { return size_; }  // as it was when opened
@@ -34,14 +40,21 @@ class TReadOnlyFile {
   bool Read(void* buffer, uint64_t count);
   // Moves the position; false past the end.
   bool Seek(uint64_t position);
+  // Reads the whole file, to its end as it is now, into bytes. A file of
+  // more than limit bytes is refused with TooLarge, without reading it when
+  // its size says so; then and on any other failure bytes are left empty.
+  // Size() and Position() become the count read.
+  bool ReadAll(std::string& bytes, uint64_t limit);
 
  private:
-  bool Refuse(const std::string& reason);
+  bool Refuse(TFileFault fault, const std::string& reason);
+  bool Fail(TFileFault fault, const std::string& reason);
 
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
   std::string reason_;
+  TFileFault fault_ = TFileFault::None;
 };
 
 }  // namespace halvane

@@ -1,6 +1,7 @@
 // TReadOnlyFile on what a name can stand for: a regular file (directly or
 // through a link) opens and reads; a missing name, a folder, a FIFO with no
-// writer and a device are refused at once with their reason.
+// writer and a device are refused at once with their reason. Reading a whole
+// file stops at its limit.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,56 @@ TEST(ReadOnlyFile, OpensForReadingOnly) {
   char c = 0;
   ASSERT_TRUE(file.Read(&c, 1));
   EXPECT_EQ(c, 'a');
+}
+
+// Callers word their own messages by the kind of failure: a name that is no
+// regular file, a file over the reader's limit, or the system's error.
+TEST(ReadOnlyFile, FaultTellsWhatKindOfFailureItWas) {
+  const std::string dir = TempDir();
+  std::filesystem::create_directory(dir + "/folder");
+  TReadOnlyFile file;
+  EXPECT_FALSE(file.Open(dir + "/folder"));
+  EXPECT_EQ(file.Fault(), TFileFault::NotARegularFile);
+  EXPECT_FALSE(file.Open(dir + "/missing"));
+  EXPECT_EQ(file.Fault(), TFileFault::Error);
+  std::ofstream(dir + "/ten", std::ios::binary) << "0123456789";
+  ASSERT_TRUE(file.Open(dir + "/ten"));
+  EXPECT_EQ(file.Fault(), TFileFault::None);
+}
+
+TEST(ReadOnlyFile, ReadAllReadsToTheEndWithinItsLimit) {
+  const std::string ten = TempDir() + "/ten";
+  std::ofstream(ten, std::ios::binary) << "0123456789";
+  // /proc files say they are empty and are not: the end is where reading
+  // ends, and the limit holds for what is read.
+  const std::string proc = "/proc/self/status";
+  const struct {
+    std::string path;
+    uint64_t limit;
+    TFileFault fault;
+  } cases[] = {
+      {ten, 10, TFileFault::None},       {ten, 9, TFileFault::TooLarge},  {ten, 0, TFileFault::TooLarge},
+      {proc, 1 << 20, TFileFault::None}, {proc, 4, TFileFault::TooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " within " + std::to_string(c.limit));
+    TReadOnlyFile file;
+    ASSERT_TRUE(file.Open(c.path)) << file.Reason();
+    ASSERT_TRUE(file.Seek(file.Size() / 2)) << "the whole file, wherever the position is";
+    std::string bytes = "left over";
+    EXPECT_EQ(file.ReadAll(bytes, c.limit), c.fault == TFileFault::None);
+    EXPECT_EQ(file.Fault(), c.fault);
+    if (c.fault == TFileFault::TooLarge) {
+      EXPECT_EQ(file.Reason(), "the file is larger than " + std::to_string(c.limit) + " bytes");
+      EXPECT_EQ(bytes, "");
+    } else if (c.path == ten) {
+      EXPECT_EQ(bytes, "0123456789");
+      EXPECT_EQ(file.Remaining(), 0u);
+    } else {
+      EXPECT_EQ(bytes.rfind("Name:", 0), 0u) << bytes;
+      EXPECT_EQ(file.Size(), bytes.size());
+    }
+  }
 }
 
 }  // namespace
