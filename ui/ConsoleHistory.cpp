@@ -1,13 +1,16 @@
 #include "ui/ConsoleHistory.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "files/AtomicFile.h"
+#include "files/RegularFile.h"
 
 namespace halvane {
 
@@ -57,34 +60,9 @@ bool MakeParentFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-// Writes content to a new file beside path and renames it over path, so a
-// failed or interrupted save leaves the old file whole.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string* error) {
-  if (!MakeParentFolders(path, error)) return false;
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  errno = 0;
-  while (done < content.size()) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  int saved = done == content.size() ? 0 : errno != 0 ? errno : EIO;
-  if (close(fd) != 0 && saved == 0) saved = errno;
-  if (saved == 0 && std::rename(temp.c_str(), path.c_str()) != 0) saved = errno;
-  if (saved != 0) {
-    unlink(temp.c_str());
-    *error = std::strerror(saved);
-    return false;
-  }
-  return true;
-}
+// More than the history file ever holds (100 entries of console lines): a
+// larger file is no history of the console's and is not read.
+constexpr uint64_t kMaxHistoryFileSize = 1 << 20;
 
 }  // namespace
 
@@ -100,9 +78,16 @@ void TConsoleHistory::UseFile(const std::string& path) {
   path_ = path;
   entries_.clear();
   if (path_.empty()) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+  // Nothing to read when the file is missing; a FIFO, device or folder in
+  // its place is not opened (nothing waits on it), and saving there then
+  // reports it.
+  TReadOnlyFile file;
+  std::string text;
+  if (!file.Open(path_) || !file.ReadAll(text, kMaxHistoryFileSize)) return;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     entries_.push_back(Unescape(line));
@@ -122,7 +107,10 @@ void TConsoleHistory::Save() {
   std::string content;
   for (const std::string& entry : entries_) content += Escape(entry) + '\n';
   std::string error;
-  if (!ReplaceFile(path_, content, &error) && !saveFailureReported_) {
+  // Made for its user only, as the state folder is.
+  const bool saved = MakeParentFolders(path_, &error) &&
+                     ReplaceFileContents(path_, content, &error, 0600) == TFileFault::None;
+  if (!saved && !saveFailureReported_) {
     saveFailureReported_ = true;
     std::fprintf(stderr, "Could not save the console history to %s: %s\n", path_.c_str(), error.c_str());
   }

@@ -19,8 +19,10 @@ class TConsoleHistory {
  public:
   static constexpr size_t kMaxEntries = 100;
 
-  // Reads the entries kept in path (none when it does not exist) and saves
-  // there from now on; an empty path keeps the history for this run only.
+  // Reads the entries kept in path (none when it does not exist, is not a
+  // regular file or holds more than 1 MiB, which the history never does) and
+  // saves there from now on; an empty path keeps the history for this run
+  // only.
   void UseFile(const std::string& path);
 
   // An entered line: empty lines and a repeat of the latest entry are not

@@ -1,6 +1,8 @@
-// TConsoleHistory: where the file lives, what it holds, reading it back, and
-// a file that cannot be written.
+// TConsoleHistory: where the file lives, what it holds, reading it back, a
+// file that cannot be written, and special files at its path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +116,53 @@ TEST(ConsoleHistory, AFileThatCannotBeWrittenCostsOneLineOnStandardError) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(history.Entries(), (TEntries{"one", "two"})) << "the run keeps its history";
   EXPECT_EQ(ReadAll(blocker), "x");
+}
+
+// Reading a FIFO would wait for a writer for ever; a folder cannot be read.
+// Neither is opened, and the first save says why it cannot write there.
+TEST(ConsoleHistory, AFifoOrFolderAtThePathIsSkippedWithOneLine) {
+  const std::string dir = TempDir();
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{fifo, "a FIFO, not a file"}, {dir, "a folder, not a file"}};
+  for (const auto& c : cases) {
+    TConsoleHistory history;
+    alarm(20);
+    history.UseFile(c.path);
+    alarm(0);
+    EXPECT_EQ(history.Count(), 0) << c.path;
+    testing::internal::CaptureStderr();
+    history.Add("one");
+    history.Add("two");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Could not save the console history to " + c.path + ": " + c.reason + "\n");
+    EXPECT_EQ(history.Entries(), (TEntries{"one", "two"}));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// The history holds what was typed: a new file is its user's alone, and a
+// history file kept elsewhere through a link stays there.
+TEST(ConsoleHistory, ANewFileIsItsUsersAloneAndALinkStays) {
+  const std::string dir = TempDir();
+  const mode_t mask = umask(022);
+  TConsoleHistory history;
+  history.UseFile(dir + "/history");
+  history.Add("About;");
+  EXPECT_EQ(std::filesystem::status(dir + "/history").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  umask(mask);
+
+  const std::string link = dir + "/linked";
+  std::filesystem::create_symlink(dir + "/history", link);
+  TConsoleHistory linked;
+  linked.UseFile(link);
+  linked.Add("Quit;");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadAll(dir + "/history"), "About;\nQuit;\n");
 }
 
 }  // namespace
