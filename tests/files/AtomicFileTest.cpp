@@ -7,19 +7,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "files/AtomicFile.h"
+#include "files/RegularFile.h"
 #include "tests/support/GLTestContext.h"
 
 namespace halvane::test {
 namespace {
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  TReadOnlyFile file;
+  std::string bytes;
+  EXPECT_TRUE(file.Open(path) && file.ReadAll(bytes, 1 << 20)) << path << ": " << file.Reason();
+  return bytes;
 }
 
 mode_t Mode(const std::string& path) {
