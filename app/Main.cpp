@@ -125,16 +125,19 @@ void TMainForm::CreateFrameTimer() {
 }
 
 void TMainForm::RenderFrame(TComponent*, int32_t) {
+  const TFrameGuard::TScope drawing(EngineCommands.Guard);
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
     Mesh->Draw(*Camera);
     SetCaption(std::to_string(Mesh->DrawnCount));
-    Fire->BeginDraw();
-    Fire->Update(GetTickCount());
-    Fire->Draw(*Camera);
-    Fire->EndDraw();
+    if (EngineCommands.FireVisible()) {
+      Fire->BeginDraw();
+      Fire->Update(GetTickCount());
+      Fire->Draw(*Camera);
+      Fire->EndDraw();
+    }
     SetOrtho2D(ClientWidth(), ClientHeight());
     Console->Draw();
   } else {
@@ -144,6 +147,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   Camera->MoveForward(ForwardSpeed);
   Camera->StrafeLeft(StrafeLeftSpeed);
   Camera->StrafeRight(StrafeRightSpeed);
+  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
   AfterFrame();
   OpenGL->Swap();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ApplicationScriptHost.h"
+#include "app/EngineCommands.h"
 #include "app/FrameStats.h"
 #include "app/GLTimer.h"
 #include "app/RunOptions.h"
@@ -57,6 +58,7 @@ class TMainForm : public TWindow {
   TFunc ConDumpFunc;
   TFunc GetExtensionsFunc;
   TFunc GetRendererFunc;
+  TEngineCommands EngineCommands{*this};  // the commands after those five
 
   // Types each line into the console, character by character, then Enter.
   void TypeIntoConsole(const std::vector<std::string>& lines);
@@ -69,6 +71,7 @@ class TMainForm : public TWindow {
   void SetExitCode(int code) { exitCode_ = code; }
 
  private:
+  friend class TEngineCommands;
   void LoadComponents();
   void MouseLook();
   void AfterFrame();
