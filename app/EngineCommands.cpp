@@ -76,10 +76,7 @@ void TEngineCommands::Load() {
     };
   };
   const auto fireSwitch = [this](bool visible) -> TOnExEvalEvent {
-    return [this, visible](TFunc*, int, TArgList&, Variant&) {
-      Engine();
-      fireVisible_ = visible;
-    };
+    return [this, visible](TFunc*, int, TArgList&, Variant&) { Engine().SetFireShown(visible); };
   };
   struct Command {
     TFunc& func;

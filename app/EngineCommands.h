@@ -53,11 +53,10 @@ class TEngineCommands {
   // the five the form declares itself; gives those five their descriptions.
   void Load();
 
-  // The frame routine's part: it holds Guard's scope while it draws, leaves
-  // the fire out while FireVisible is false and calls FrameCompleted just
-  // before the swap, which writes the screenshots asked for since.
+  // The frame routine's part: it holds Guard's scope while it draws and
+  // calls FrameCompleted just before the swap, which writes the screenshots
+  // asked for since the last frame.
   TFrameGuard Guard;
-  bool FireVisible() const { return fireVisible_; }
   void FrameCompleted(int width, int height);
 
   TFunc HelpFunc;
@@ -84,7 +83,6 @@ class TEngineCommands {
   void FrameFuncEval(int pat, TArgList& args, Variant& result);
 
   TMainForm& form_;
-  bool fireVisible_ = true;
   std::vector<std::string> screenshots_;  // written at the next completed frame
 };
 

@@ -2,16 +2,22 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
+#include "app/ModelView.h"
 #include "app/Startup.h"
 
 namespace halvane {
 
 TMainForm::TMainForm(const TRunOptions& options)
-    : TWindow(nullptr), options_(options), automation_(options_) {
+    : TWindow(nullptr),
+      options_(options),
+      automation_(options_),
+      keySpeed_(options.Speed / 2),
+      fireShown_(!options.NoFire) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -37,6 +43,7 @@ void TMainForm::FormCreate() {
   CreateConsole();
   CreateMesh();
   CreateFire();
+  PlaceCamera();
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -111,28 +118,72 @@ void TMainForm::CreateConsole() {
   Console = std::make_unique<TConsole>(*Font);
   Console->CharSet = 0;
   Console->SetVisible(0);
-  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  // The console works without its background; a decoder that gives up
+  // (even for want of memory) costs the picture and nothing else.
+  const char* const background = "Data\\UI\\conback.JPG";
+  bool loaded = false;
+  try {
+    loaded = Console->Background.LoadFromFile(background);
+  } catch (const std::exception&) {
+  }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
   Console->AddPrompt();
+  if (!loaded) ReportFailure(std::string("Could not load console background ") + background);
 }
 
 void TMainForm::CreateMesh() {
-  Mesh = std::make_unique<TMeshASE>();
-  Mesh->TexturePath = "Data\\Textures\\";
-  Mesh->Load("Data\\Models\\pillars2.ASE");
-  Mesh->UseVertexNormals = true;
-  Mesh->BuildBoundingVolumes();
+  std::string message;
+  if (!LoadModel(options_.Model.empty() ? "Data\\Models\\pillars2.ASE" : options_.Model, &message))
+    ReportFailure(message);
+}
+
+bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
+  auto mesh = std::make_unique<TMeshASE>();
+  mesh->TexturePath = "Data\\Textures\\";
+  const bool loaded = mesh->Load(fileName);
+  if (!loaded && message) *message = "Could not load model " + fileName + ": " + mesh->LoadError;
+  if (!loaded && Mesh) return false;
+  mesh->UseVertexNormals = true;
+  mesh->BuildBoundingVolumes();
+  Mesh = std::move(mesh);
+  return loaded;
+}
+
+void TMainForm::ReportFailure(const std::string& message) {
+  if (Console && !started_) {
+    // At start-up the last line is the empty input line: the message goes
+    // above it, so that typing still lands after a prompt.
+    Console->Lines.Delete(Console->Lines.Count() - 1);
+    Console->Write(message);
+    Console->AddPrompt();
+  } else if (Console) {
+    Console->Write(message);
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
 }
 
 void TMainForm::CreateFire() {
   Fire = std::make_unique<TFire>();
   Fire->UpdateInterval = 0;
   Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  Fire->LoadTexture("Data\\Textures\\particle.JPG");
+  const char* const texture = "Data\\Textures\\particle.JPG";
+  if (!Fire->LoadTexture(texture)) ReportFailure(std::string("Could not load particle texture ") + texture);
   Fire->Origin = MakeVector(0, 1, 0);
   Fire->ParticleSize = 0.5f;
   Fire->Decay = 0.1f;
   Fire->Init(30);
+}
+
+// --camera puts the camera where it says; a model of the user's own is
+// otherwise seen whole, from in front.
+void TMainForm::PlaceCamera() {
+  if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
+  if (const auto& start = options_.Camera) {
+    Camera->Position = MakeVector(start->X, start->Y, start->Z);
+    Camera->Pitch = start->Pitch;
+    Camera->Yaw = start->Yaw;
+  }
 }
 
 // One frame. --empty-frame leaves out the scene objects to time the loop
@@ -144,7 +195,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
     DrawMesh();
-    if (EngineCommands.FireVisible()) DrawFire();
+    if (fireShown_) DrawFire();
   }
   SetOrtho2D(ClientWidth(), ClientHeight());
   if (!options_.EmptyFrame) Console->Draw();
@@ -200,16 +251,16 @@ void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
       Close();
       break;
     case VK_LEFT:
-      StrafeLeftSpeed = 0.1f;
+      StrafeLeftSpeed = keySpeed_;
       break;
     case VK_UP:
-      ForwardSpeed = 0.1f;
+      ForwardSpeed = keySpeed_;
       break;
     case VK_RIGHT:
-      StrafeRightSpeed = 0.1f;
+      StrafeRightSpeed = keySpeed_;
       break;
     case VK_DOWN:
-      ForwardSpeed = -0.1f;
+      ForwardSpeed = -keySpeed_;
       break;
     default:
       break;

@@ -60,6 +60,21 @@ class TMainForm : public TWindow {
   TFunc GetRendererFunc;
   TEngineCommands EngineCommands{*this};  // the commands after those five
 
+  // Reads an ASE file with the start-up's texture folder and mesh set-up and
+  // draws it from the next frame on. On failure the model shown so far stays
+  // (at start-up, when there is none yet, what could be read is shown) and
+  // *message is "Could not load model FILE: " + the reader's reason.
+  bool LoadModel(const std::string& fileName, std::string* message);
+  // A failure the user should see: a console line (once the console exists)
+  // and the same on standard error.
+  void ReportFailure(const std::string& message);
+
+  // Movement per frame while an arrow key is held (the keys move the camera
+  // by twice their speed, so they take half of it).
+  float Speed() const { return keySpeed_ * 2; }
+  void SetSpeed(float unitsPerFrame) { keySpeed_ = unitsPerFrame / 2; }
+  void SetFireShown(bool shown) { fireShown_ = shown; }
+
   // Types each line into the console, character by character, then Enter.
   void TypeIntoConsole(const std::vector<std::string>& lines);
 
@@ -79,6 +94,7 @@ class TMainForm : public TWindow {
   void CreateConsole();
   void CreateMesh();
   void CreateFire();
+  void PlaceCamera();
   void DrawMesh();
   void DrawFire();
   void MouseLook();
@@ -99,6 +115,8 @@ class TMainForm : public TWindow {
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
+  float keySpeed_ = 0;  // what a held arrow key sets its speed to
+  bool fireShown_ = true;
 
   bool started_ = false;
   int exitCode_ = 0;

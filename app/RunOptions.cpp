@@ -1,6 +1,8 @@
 #include "app/RunOptions.h"
 
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace halvane {
 
@@ -12,6 +14,26 @@ bool ParseCount(const std::string& text, uint32_t& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end && value > 0;
+}
+
+// A finite decimal number, nothing before or after it.
+bool ParseNumber(std::string_view text, float& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// X,Y,Z or X,Y,Z,PITCH,YAW.
+bool ParseCamera(std::string_view text, TStartCamera& camera) {
+  float* const fields[] = {&camera.X, &camera.Y, &camera.Z, &camera.Pitch, &camera.Yaw};
+  size_t count = 0;
+  for (size_t start = 0;; ++count) {
+    const size_t comma = text.find(',', start);
+    if (count == 5 || !ParseNumber(text.substr(start, comma - start), *fields[count])) return false;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return count + 1 == 3 || count + 1 == 5;
 }
 
 }  // namespace
@@ -61,6 +83,18 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       options.EmptyFrame = true;
     } else if (arg == "--batch") {
       options.Batch = true;
+    } else if (arg == "--model") {
+      if (!value(options.Model) || options.Model.empty()) return fail("--model needs an ASE file name");
+    } else if (arg == "--camera") {
+      TStartCamera camera;
+      if (!value(text) || !ParseCamera(text, camera))
+        return fail("--camera needs X,Y,Z or X,Y,Z,PITCH,YAW (numbers)");
+      options.Camera = camera;
+    } else if (arg == "--speed") {
+      if (!value(text) || !ParseNumber(text, options.Speed) || options.Speed < 0)
+        return fail("--speed needs a number of units per frame, 0 or more");
+    } else if (arg == "--no-fire") {
+      options.NoFire = true;
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
       options.ExecLines.push_back(text);
@@ -93,6 +127,10 @@ std::string RunOptionsHelp() {
          "  --check-gl           look for GL errors after every frame; print their count at exit\n"
          "  --report-camera      print the camera's position and angles at exit\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
+         "  --model FILE         draw this ASE file instead of the bundled hall\n"
+         "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
+         "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
+         "  --no-fire            leave the fire out\n"
          "  --exec LINE          type LINE into the console and press Enter before the first frame "
          "(repeatable)\n"
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
