@@ -36,6 +36,7 @@ void TMainForm::FormCreate() {
   HideCursor();
   OpenGL = std::make_unique<TOpenGL>(this);
   if (!ChooseModeAndCreateContext()) return;
+  SetVSync(Paced(options_));
   SetupGLState();
   CreateCamera();
   CreateFrameTimer();
@@ -83,6 +84,11 @@ bool TMainForm::ChooseModeAndCreateContext() {
     throw std::runtime_error("Could not create an OpenGL rendering context on this display");
   }
   return true;
+}
+
+bool TMainForm::SetVSync(bool on) {
+  if (!on) return SetSwapInterval(0);
+  return SetSwapInterval(-1) || SetSwapInterval(1);
 }
 
 void TMainForm::SetupGLState() {

@@ -74,6 +74,10 @@ class TMainForm : public TWindow {
   float Speed() const { return keySpeed_ * 2; }
   void SetSpeed(float unitsPerFrame) { keySpeed_ = unitsPerFrame / 2; }
   void SetFireShown(bool shown) { fireShown_ = shown; }
+  // Paces the frames by the display's refresh (adaptive sync where the
+  // driver has it, plain sync otherwise) or lets them run unpaced. False
+  // when the driver offers neither kind of sync.
+  bool SetVSync(bool on);
 
   // Types each line into the console, character by character, then Enter.
   void TypeIntoConsole(const std::vector<std::string>& lines);

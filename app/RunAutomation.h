@@ -1,8 +1,9 @@
 // What HalvaneTest's automation flags add to a run: frame statistics
 // (--bench, --bench-every), GL error counts (--check-gl), the screenshot and
 // the frame count (--screenshot, --frames) after each frame, and the camera
-// report and console dump (--report-camera, --dump-console) at close. The
-// main window calls it at those two points and knows nothing of the flags.
+// report, the swap interval and the console dump (--report-camera,
+// --report-vsync, --dump-console) at close. The main window calls it at
+// those two points and knows nothing of the flags.
 #pragma once
 
 #include <cstdint>

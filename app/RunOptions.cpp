@@ -38,6 +38,11 @@ bool ParseCamera(std::string_view text, TStartCamera& camera) {
 
 }  // namespace
 
+bool Paced(const TRunOptions& options) {
+  if (options.VSync) return *options.VSync;
+  return !options.Frames && !options.Bench;
+}
+
 bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options, std::string* error) {
   const auto fail = [&](const std::string& message) {
     if (error) *error = message;
@@ -79,6 +84,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       options.BenchEvery = seconds;
     } else if (arg == "--report-camera") {
       options.ReportCamera = true;
+    } else if (arg == "--report-vsync") {
+      options.ReportVSync = true;
+    } else if (arg == "--vsync" || arg == "--no-vsync") {
+      options.VSync = arg == "--vsync";
     } else if (arg == "--empty-frame") {
       options.EmptyFrame = true;
     } else if (arg == "--batch") {
@@ -126,6 +135,9 @@ std::string RunOptionsHelp() {
          "  --bench-every S      also print a --bench line for each S seconds of frames\n"
          "  --check-gl           look for GL errors after every frame; print their count at exit\n"
          "  --report-camera      print the camera's position and angles at exit\n"
+         "  --vsync, --no-vsync  wait for the display's refresh or draw as fast as possible (default:\n"
+         "                       wait, but not in --frames or --bench runs)\n"
+         "  --report-vsync       print the swap interval in force at exit (-1 adaptive, 1 sync, 0 none)\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
          "  --model FILE         draw this ASE file instead of the bundled hall\n"
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
@@ -136,7 +148,8 @@ std::string RunOptionsHelp() {
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
          "  --help, --version\n"
          "\n"
-         "Keys: arrows move, the mouse looks around, Tab shows the console, Escape quits.\n";
+         "Keys: arrows move, the mouse looks around, Tab shows the console, Escape quits. Movement\n"
+         "and look are per frame, so the frames wait for the display's refresh (see --vsync).\n";
 }
 
 }  // namespace halvane

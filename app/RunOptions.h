@@ -27,6 +27,8 @@ struct TRunOptions {
   bool CheckGL = false;                // count GL errors once per frame, print them at exit
   uint32_t BenchEvery = 0;             // seconds between --bench lines of the frames since the last
   bool ReportCamera = false;           // camera position and angles at exit
+  bool ReportVSync = false;            // the swap interval in force at exit
+  std::optional<bool> VSync;           // --vsync / --no-vsync; otherwise see Paced
   bool EmptyFrame = false;             // draw no scene objects: the loop's own cost
   std::string Model;                   // an ASE file drawn in place of the bundled hall
   std::optional<TStartCamera> Camera;  // the start view; otherwise the default or the model's
@@ -37,6 +39,10 @@ struct TRunOptions {
   bool Help = false;
   bool Version = false;
 };
+
+// Whether the frames wait for the display: yes unless --no-vsync, and for
+// --frames and --bench runs (which measure the engine) only with --vsync.
+bool Paced(const TRunOptions& options);
 
 // Parses argv; returns false with a message in *error for a bad command line.
 bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options, std::string* error);
