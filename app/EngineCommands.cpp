@@ -96,12 +96,21 @@ void TEngineCommands::Load() {
        cameraValue(&TFirstPersonCamera::Pitch)},
       {CameraYawFunc, "CameraYaw: float;", "the camera's yaw in degrees; positive turns left",
        cameraValue(&TFirstPersonCamera::Yaw)},
+      {ModelFunc, "Model(string);",
+       "shows another ASE model in place of this one; when it cannot be read, this one stays",
+       member(&TEngineCommands::ModelFuncEval)},
       {ScreenshotFunc, "Screenshot(string);", "writes the next frame drawn to a PNG file",
        member(&TEngineCommands::ScreenshotFuncEval)},
       {FireFunc, "Fire(mult, mult, mult, mult);",
        "sets the fire's colour: red, green, blue, alpha from 0 to 1", member(&TEngineCommands::FireFuncEval)},
       {FireOffFunc, "FireOff;", "leaves the fire out of the frames", fireSwitch(false)},
       {FireOnFunc, "FireOn;", "draws the fire again", fireSwitch(true)},
+      {SpeedFunc, "Speed(mult);",
+       "sets how far a held arrow key moves the camera each frame, as --speed does",
+       member(&TEngineCommands::SpeedFuncEval)},
+      {VSyncFunc, "VSync(boolean);",
+       "TRUE waits for the display's refresh before each frame, FALSE draws at once",
+       member(&TEngineCommands::VSyncFuncEval)},
       {FrameFunc, "Frame;", "draws one frame now, so that a script can animate; Escape stops the script",
        member(&TEngineCommands::FrameFuncEval)},
       {FpsFunc, "Fps: float;", "the frames drawn per second, sampled once a second",
@@ -154,6 +163,26 @@ void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
   camera.Position = MakeVector(values[0], values[1], values[2]);
   camera.Pitch = values[3];
   camera.Yaw = values[4];
+}
+
+// The same loader as --model, so the same texture lookup and messages.
+void TEngineCommands::ModelFuncEval(int, TArgList& args, Variant&) {
+  TMainForm& form = Engine();
+  std::string message;
+  if (!form.LoadModel(StringArg(args, 0), &message)) form.ReportFailure(message);
+}
+
+void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {
+  const float units = NumberArg(&SpeedFunc, args, 0);
+  if (units < 0) throw ERTE("Function SPEED expects a number of units per frame, 0 or more");
+  Engine().SetSpeed(units);
+}
+
+void TEngineCommands::VSyncFuncEval(int, TArgList& args, Variant&) {
+  Variant on;
+  args.Items(0)->Eval(on);
+  TMainForm& form = Engine();
+  if (!form.SetVSync(on.AsBoolean())) form.Console->Write("The driver cannot switch vertical sync");
 }
 
 void TEngineCommands::ScreenshotFuncEval(int, TArgList& args, Variant&) {

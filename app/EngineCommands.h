@@ -66,10 +66,13 @@ class TEngineCommands {
   TFunc CameraZFunc;
   TFunc CameraPitchFunc;
   TFunc CameraYawFunc;
+  TFunc ModelFunc;
   TFunc ScreenshotFunc;
   TFunc FireFunc;
   TFunc FireOffFunc;
   TFunc FireOnFunc;
+  TFunc SpeedFunc;
+  TFunc VSyncFunc;
   TFunc FrameFunc;
   TFunc FpsFunc;
 
@@ -78,6 +81,9 @@ class TEngineCommands {
   TMainForm& Engine() const;
   void HelpFuncEval(int pat, TArgList& args, Variant& result);
   void CameraFuncEval(int pat, TArgList& args, Variant& result);
+  void ModelFuncEval(int pat, TArgList& args, Variant& result);
+  void SpeedFuncEval(int pat, TArgList& args, Variant& result);
+  void VSyncFuncEval(int pat, TArgList& args, Variant& result);
   void ScreenshotFuncEval(int pat, TArgList& args, Variant& result);
   void FireFuncEval(int pat, TArgList& args, Variant& result);
   void FrameFuncEval(int pat, TArgList& args, Variant& result);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/Main.h"
+#include "render/GLBinding.h"
 #include "script/ScriptLine.h"
 #include "tests/app/PngPixels.h"
 #include "tests/support/GLTestContext.h"
@@ -95,12 +96,27 @@ TEST_F(EngineCommandsTest, HelpListsEveryDeclarationOfTheRegistryTheFiveFirst) {
   std::vector<std::string> lines = CommandDeclarations(form_->Funcs);
   ASSERT_EQ(lines.back(), "Keep(all);");
   lines.pop_back();
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{
-                "Quit;", "About;", "ConDump(string);", "GLExtensions;", "GLRenderer;", "Help(), (string);",
-                "Camera(mult, mult, mult, mult, mult);", "CameraX: float;", "CameraY: float;",
-                "CameraZ: float;", "CameraPitch: float;", "CameraYaw: float;", "Screenshot(string);",
-                "Fire(mult, mult, mult, mult);", "FireOff;", "FireOn;", "Frame;", "Fps: float;"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Quit;",
+                                             "About;",
+                                             "ConDump(string);",
+                                             "GLExtensions;",
+                                             "GLRenderer;",
+                                             "Help(), (string);",
+                                             "Camera(mult, mult, mult, mult, mult);",
+                                             "CameraX: float;",
+                                             "CameraY: float;",
+                                             "CameraZ: float;",
+                                             "CameraPitch: float;",
+                                             "CameraYaw: float;",
+                                             "Model(string);",
+                                             "Screenshot(string);",
+                                             "Fire(mult, mult, mult, mult);",
+                                             "FireOff;",
+                                             "FireOn;",
+                                             "Speed(mult);",
+                                             "VSync(boolean);",
+                                             "Frame;",
+                                             "Fps: float;"}));
   for (const std::string& declaration : lines) {
     const std::string name = declaration.substr(0, declaration.find_first_of("(:;"));
     const std::vector<std::string> help = CommandHelp(form_->Funcs, name);
@@ -125,6 +141,10 @@ TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
       {"Keep(CameraX(1))", "Too many arguments for function CAMERAX!"},
       {"Camera(1, 2, 3, 4, 1e39)", "Function CAMERA expects a finite number at argument 5"},
       {"Fire(0, 0, 0, 1.0 / 0)", "Function FIRE expects a finite number at argument 4"},
+      {"Model(TRUE)", "Function MODEL expects type STRING instead of type BOOLEAN at argument 1"},
+      {"Speed(-0.5)", "Function SPEED expects a number of units per frame, 0 or more"},
+      {"Speed()", "Not enough arguments for function SPEED (0 instead of 1)."},
+      {"VSync(1)", "Function VSYNC expects type BOOLEAN instead of type INTEGER at argument 1"},
   };
   for (const auto& c : cases) {
     const std::string printed = Run(c.line);
@@ -231,6 +251,14 @@ TEST_F(EngineCommandsTest, NoCommandLeavesGLStateForTheNextFrame) {
   for (const char* line : lines) EXPECT_EQ(Run(line), "") << line;
   EXPECT_EQ(Run("Screenshot('" + dir + "/a.png'); Frame; Frame"), "");
   EXPECT_EQ(FrameState(), before);
+}
+
+// SDL's offscreen driver sets the plain swap intervals.
+TEST_F(EngineCommandsTest, VSyncSwitchesTheSwapInterval) {
+  EXPECT_EQ(Run("VSync(TRUE)"), "");
+  EXPECT_EQ(GetSwapInterval(), 1);
+  EXPECT_EQ(Run("VSync(FALSE)"), "");
+  EXPECT_EQ(GetSwapInterval(), 0);
 }
 
 TEST_F(EngineCommandsTest, FpsIsTheTimersFigureAsAFloat) {

@@ -3,6 +3,7 @@ the commands given with --exec or typed, their effects read back from --report-c
 and the pictures they write."""
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -15,7 +16,8 @@ from test_program import BENCH_LINE, PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
 
 COMMANDS = ["Quit", "About", "ConDump", "GLExtensions", "GLRenderer", "Help", "Camera", "CameraX", "CameraY",
-            "CameraZ", "CameraPitch", "CameraYaw", "Screenshot", "Fire", "FireOff", "FireOn", "Frame", "Fps"]
+            "CameraZ", "CameraPitch", "CameraYaw", "Model", "Screenshot", "Fire", "FireOff", "FireOn", "Speed",
+            "VSync", "Frame", "Fps"]
 
 
 def read_png(path):
@@ -63,6 +65,7 @@ class Run:
         self.folder = scratch_dir()
         test.addCleanup(remove_dir, self.folder)
         os.symlink(os.path.join(SOURCE, "Data"), os.path.join(self.folder, "Data"))
+        os.symlink(os.path.join(SOURCE, "tests", "e2e", "models"), os.path.join(self.folder, "m"))
         self.dump = self.path("console.txt")
         self.args = ["--mode", "640x480", "--windowed", "--report-camera", "--dump-console", self.dump, *flags]
         if frames:
@@ -77,6 +80,7 @@ class Run:
         return self
 
     def finish(self, timeout=60):
+        """Waits for the exit (status 0) and reads the console's lines; returns standard output and error."""
         try:
             out, err = self.process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -86,6 +90,7 @@ class Run:
         self.test.assertEqual(self.process.returncode, 0, err)
         with open(self.dump, "rb") as f:
             self.lines = f.read().decode("latin-1").split("\r\n")[:-1]
+        self.err = err
         return out
 
     def run(self, timeout=60):
@@ -177,6 +182,52 @@ class CommandsTest(unittest.TestCase):
         r = Run(self, *execs("Screenshot('no/such/shot.png'); Frame"), frames=2)
         r.run()
         self.assertIn("Cannot create file no/such/shot.png", "".join(r.after("Screenshot('no/such/shot.png'); Frame")))
+
+
+class SettingsTest(unittest.TestCase):
+    def test_model_shows_another_file_and_keeps_it_when_the_next_cannot_be_read(self):
+        r = Run(self, *execs("Model('m/cube.ASE')", "Camera(0, 0, 5, 0, 0)"))
+        with XSession() as x:
+            r.start(x)
+            x.wait_for_window("^1$")  # the caption counts the one object of the cube
+            x.key("Tab")
+            time.sleep(0.3)
+            x.type("Model('m/none.ASE')")
+            x.key("Return")
+            time.sleep(0.5)
+            x.wait_for_window("^1$", timeout=2)
+            x.key("Escape")
+            r.finish()
+        printed = "".join(r.after("Model('m/none.ASE')"))
+        self.assertTrue(printed.startswith("Could not load model m/none.ASE: "), printed)
+        self.assertIn("Could not load model m/none.ASE: ", r.err)
+        self.assertEqual(r.after("Model('m/cube.ASE')"), [])
+
+    def test_speed_sets_how_far_a_held_arrow_moves_each_frame(self):
+        for speed, check in [("0", lambda z: self.assertEqual(z, 0.0)), ("5", lambda z: self.assertLessEqual(z, -5.0))]:
+            with self.subTest(speed=speed):
+                r = Run(self, *execs(f"Speed({speed})"))
+                with XSession() as x:
+                    r.start(x)
+                    x.wait_for_window("^[0-9]+$")
+                    time.sleep(0.5)
+                    x.hold("Up", 0.4)
+                    time.sleep(0.2)
+                    x.key("Escape")
+                    check(camera(r.finish())[2])
+
+    def test_vsync_switches_the_swap_interval_or_says_the_driver_cannot(self):
+        # Xvfb's GLX may refuse every swap interval; then the console says so.
+        for flag, line, wanted in [("--vsync", "VSync(FALSE)", {0}), ("--no-vsync", "VSync(TRUE)", {-1, 1})]:
+            with self.subTest(line=line):
+                r = Run(self, flag, "--report-vsync", *execs(line), frames=3)
+                out = r.run()
+                match = re.search(r"^swap_interval (-?\d+)$", out, re.M)
+                self.assertTrue(match, out)
+                if r.after(line):
+                    self.assertEqual(r.after(line), ["The driver cannot switch vertical sync"])
+                else:
+                    self.assertIn(int(match.group(1)), wanted)
 
 
 class ScriptedFramesTest(unittest.TestCase):
