@@ -9,6 +9,10 @@
 
 #include "app/ModelView.h"
 #include "app/Startup.h"
+#include "render/Application.h"
+#include "render/Input.h"
+#include "render/MessageBox.h"
+#include "render/Timer.h"
 
 namespace halvane {
 

@@ -1,5 +1,8 @@
 // The application object: the message loop with its idle handler, the
-// activation hooks, GUI-thread timers, and the report of escaped exceptions.
+// activation hooks, the firing of GUI-thread timers, and the report of
+// escaped exceptions.
+#include "render/Application.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,7 +10,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "render/MessageBox.h"
 #include "render/SanitizerSupport.h"
+#include "render/Timer.h"
 #include "render/WindowNative.h"
 
 namespace halvane {
@@ -241,12 +246,7 @@ uint32_t TApplication::MillisecondsToNextTimer() const {
   return next;
 }
 
-void TApplication::RegisterWindow(TWindow* window) {
-  windows_.push_back(window);
-}
-
 void TApplication::UnregisterWindow(TWindow* window) {
-  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   if (mainForm_ == window) mainForm_ = nullptr;
 }
 
@@ -254,39 +254,6 @@ TWindow* FindWindowById(uint32_t id) {
   SDL_Window* sdl = SDL_GetWindowFromID(id);
   if (sdl == nullptr) return nullptr;
   return static_cast<TWindow*>(SDL_GetWindowData(sdl, "halvane.window"));
-}
-
-// ---------------------------------------------------------------------------
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner), lastFired_(GetTickCount()) {
-  Application().AddTimer(this);
-}
-
-TTimer::~TTimer() {
-  Application().RemoveTimer(this);
-}
-
-void TTimer::SetEnabled(bool value) {
-  if (value && !enabled_) lastFired_ = GetTickCount();
-  enabled_ = value;
-}
-
-void TTimer::SetInterval(uint32_t ms) {
-  interval_ = ms;
-  lastFired_ = GetTickCount();
-}
-
-uint32_t TTimer::DueIn(uint32_t now) const {
-  if (!enabled_ || interval_ == 0 || !OnTimer) return UINT32_MAX;
-  const uint32_t elapsed = now - lastFired_;
-  return elapsed >= interval_ ? 0 : interval_ - elapsed;
-}
-
-void TTimer::FireIfDue(uint32_t now) {
-  if (!enabled_ || interval_ == 0 || !OnTimer) return;
-  if (now - lastFired_ < interval_) return;
-  lastFired_ = now;
-  OnTimer();
 }
 
 }  // namespace halvane

@@ -1,4 +1,6 @@
-// Keyboard codes, the counted cursor and its position, the millisecond clock.
+// Keyboard codes and the counted cursor with its position, over SDL.
+#include "render/Input.h"
+
 #include <SDL.h>
 
 #include "render/WindowNative.h"
@@ -71,10 +73,6 @@ void SetCursorPos(int x, int y) {
   const TPoint now = GetCursorPos();
   if (now.x == x && now.y == y) return;  // a warp waits for the server; spare it
   SDL_WarpMouseGlobal(x, y);
-}
-
-uint32_t GetTickCount() {
-  return SDL_GetTicks();
 }
 
 }  // namespace halvane

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "render/WindowSystem.h"
+#include "render/Window.h"
 
 namespace halvane {
 

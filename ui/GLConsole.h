@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/WindowSystem.h"
+#include "render/Timer.h"
 #include "ui/GLText.h"
 #include "ui/GLTexture.h"
 #include "ui/StringList.h"
