@@ -57,6 +57,7 @@ class DataFaultTest(unittest.TestCase):
         self.assertEqual(err.count("Could not load texture Data\\Textures\\stonewall.bmp"), 1, err)
         self.assertEqual(err.count("Could not load texture Data\\Textures\\marble.jpg"), 1, err)
         self.assertIn('Couldn\'t load JPG - "Data\\Textures\\particle.JPG"', err)
+        self.assertIn("Could not load particle texture Data\\Textures\\particle.JPG", err)
         self.assertLess(len(err.splitlines()), 12, err)
 
     def test_corrupt_model_draws_nothing_of_it_and_runs(self):
