@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "app/Screenshot.h"
+#include "render/Application.h"
 #include "script/ScriptText.h"
 
 namespace halvane {

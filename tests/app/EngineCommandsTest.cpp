@@ -13,6 +13,7 @@
 
 #include "app/Main.h"
 #include "render/GLBinding.h"
+#include "render/MessageBox.h"
 #include "script/ScriptLine.h"
 #include "tests/app/PngPixels.h"
 #include "tests/support/GLTestContext.h"
