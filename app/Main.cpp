@@ -160,15 +160,12 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
 }
 
 void TMainForm::ReportFailure(const std::string& message) {
-  if (Console && !started_) {
-    // At start-up the last line is the empty input line: the message goes
-    // above it, so that typing still lands after a prompt.
-    Console->Lines.Delete(Console->Lines.Count() - 1);
+  // A console command's message goes out before the console's next prompt;
+  // at start-up the prompt is there already.
+  if (Console && !started_)
+    WriteAboveInputLine([&] { Console->Write(message); });
+  else if (Console)
     Console->Write(message);
-    Console->AddPrompt();
-  } else if (Console) {
-    Console->Write(message);
-  }
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
 }
@@ -299,14 +296,6 @@ void TMainForm::FormKeyUp(uint16_t& key, TShiftState) {
 
 void TMainForm::FormKeyPress(char& key) {
   if (Console && Console->Visible()) Console->KeyPress(static_cast<uint8_t>(key));
-}
-
-void TMainForm::TypeIntoConsole(const std::vector<std::string>& lines) {
-  if (!Console) return;
-  for (const std::string& line : lines) {
-    for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
-    Console->KeyPress(VK_RETURN);
-  }
 }
 
 void TMainForm::FormDestroy() {

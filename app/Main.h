@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,8 +80,15 @@ class TMainForm : public TWindow {
   // when the driver offers neither kind of sync.
   bool SetVSync(bool on);
 
-  // Types each line into the console, character by character, then Enter.
-  void TypeIntoConsole(const std::vector<std::string>& lines);
+  // The run's --exec lines and --run files, in their order, before the first
+  // frame. Refuses them all, with the reason in *error, when a line is
+  // longer than the console's input line or a file cannot be read.
+  bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
+  // Types the line into the console, character by character, then Enter.
+  void TypeIntoConsole(const std::string& line);
+  // Runs a script with the console's host commands: its output and any error
+  // on the console, above a new input line.
+  void RunScript(const std::string& text);
 
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
@@ -103,6 +111,9 @@ class TMainForm : public TWindow {
   void DrawFire();
   void MouseLook();
   void Move();
+  // Runs write with the console's empty input line taken off and put back
+  // after, so that what it writes lands above the input line.
+  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
   TRunAutomation automation_;  // reads options_

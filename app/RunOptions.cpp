@@ -106,7 +106,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       options.NoFire = true;
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
-      options.ExecLines.push_back(text);
+      options.StartupSteps.push_back({false, text});
+    } else if (arg == "--run") {
+      if (!value(text) || text.empty()) return fail("--run needs a script file name");
+      options.StartupSteps.push_back({true, text});
     } else if (arg == "--dump-console") {
       if (!value(options.DumpConsole) || options.DumpConsole.empty())
         return fail("--dump-console needs a file name");
@@ -143,8 +146,10 @@ std::string RunOptionsHelp() {
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"
-         "  --exec LINE          type LINE into the console and press Enter before the first frame "
-         "(repeatable)\n"
+         "  --exec LINE          type LINE into the console and press Enter before the first frame\n"
+         "                       (repeatable; a line longer than the console's input line is refused)\n"
+         "  --run FILE           run a script file with the console's commands before the first frame,\n"
+         "                       its output on the console (repeatable, in order with --exec)\n"
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
          "  --help, --version\n"
          "\n"

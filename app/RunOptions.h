@@ -16,6 +16,13 @@ struct TStartCamera {
   float Pitch = 0, Yaw = 0;
 };
 
+// --exec LINE or --run FILE; the steps run in the order given, before the
+// first frame.
+struct TStartupStep {
+  bool IsFile = false;  // --run: Value names a script file; --exec: Value is a console line
+  std::string Value;
+};
+
 struct TRunOptions {
   // One of the dialog's modes, given with --mode WxH: the dialog is skipped.
   std::optional<int> ModeIndex;
@@ -34,7 +41,7 @@ struct TRunOptions {
   std::optional<TStartCamera> Camera;  // the start view; otherwise the default or the model's
   float Speed = 0.2f;                  // movement per frame while an arrow key is held
   bool NoFire = false;                 // leave the fire out
-  std::vector<std::string> ExecLines;
+  std::vector<TStartupStep> StartupSteps;
   std::string DumpConsole;
   bool Help = false;
   bool Version = false;

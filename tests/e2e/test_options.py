@@ -188,6 +188,61 @@ class VSyncTest(unittest.TestCase):
                     self.assertIn(f"swap_interval {interval}\n", out)
 
 
+class StartupInputTest(Scratch):
+    def test_exec_line_longer_than_the_console_input_is_refused_before_any_frame(self):
+        longest = "x := 1;" + " " * 24 + "About;"  # 37 characters: the input line holds 38 at 640x480
+        dump = self.path("console.txt")
+        with XSession() as x:
+            code, out, err = run(x, "--frames", "3", "--exec", longest + " ", "--dump-console", dump)
+            self.assertEqual(code, 0, err)
+            self.assertIn(longest + " ", console_text(dump))
+            code, out, err = run(x, "--frames", "3", "--bench", "--exec", "About;", "--exec", longest + "  ")
+        self.assertEqual(code, 2)
+        self.assertIn("HalvaneTest: --exec line of 39 characters is longer than the console's input line of 38",
+                      err)
+        self.assertNotRegex(out, r"frames [1-9]")
+
+    def test_run_file_runs_with_the_console_commands_in_order_with_exec(self):
+        script = self.path("three.txt")
+        with open(script, "w") as f:
+            f.write("FOR i := 1 TO 3 DO\n  About;\n")
+        broken = self.path("broken.txt")
+        with open(broken, "w") as f:
+            f.write("About;\nx := ;\n")
+        dump = self.path("console.txt")
+        with XSession() as x:
+            code, _, err = run(x, "--frames", "3", "--exec", "GLRenderer;", "--run", script, "--run", broken,
+                               "--dump-console", dump)
+        self.assertEqual(code, 0, err)
+        with open(dump, "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")[:-1]
+        start = lines.index("GLRenderer;")
+        dashes = "-" * 76
+        # The renderer's line, three banners from the loop, then the second file's syntax error (it does
+        # not run at all) as the console prints it, and the input line last.
+        self.assertEqual(lines[start + 2:start + 14].count(dashes), 6)
+        self.assertTrue(lines[start + 14].startswith("Syntaxerror: "), lines[start + 14:])
+        self.assertEqual(lines[-1], ">")
+
+    def test_run_refuses_what_is_not_a_small_regular_file(self):
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        large = self.path("large.txt")
+        with open(large, "wb") as f:
+            f.truncate((1 << 20) + 1)
+        cases = [(fifo, "is not a regular file"), (self.folder, "is not a regular file"),
+                 ("/dev/zero", "is not a regular file"), (self.path("none.txt"), "Cannot open script file"),
+                 (large, "is larger than 1048576 bytes")]
+        with XSession() as x:
+            for path, message in cases:
+                with self.subTest(path=path):
+                    code, out, err = run(x, "--frames", "3", "--bench", "--run", path, timeout=30)
+                    self.assertEqual(code, 2, err)
+                    self.assertIn(message, err)
+                    self.assertIn(path, err)
+                    self.assertNotRegex(out, r"frames [1-9]")
+
+
 class StartupLoadTest(Scratch):
     def test_console_background_that_does_not_load_is_reported_and_the_program_runs(self):
         shutil.copytree(os.path.join(SOURCE, "Data"), self.path("Data"))
