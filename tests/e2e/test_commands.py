@@ -230,6 +230,25 @@ class SettingsTest(unittest.TestCase):
                     self.assertIn(int(match.group(1)), wanted)
 
 
+class FlythroughTest(unittest.TestCase):
+    def test_the_example_script_flies_down_the_hall_writing_four_pictures(self):
+        r = Run(self, "--run", os.path.join("Data", "Scripts", "flythrough.txt"), "--bench")
+        out = r.run()
+        self.assertEqual(int(BENCH_LINE.search(out).group(1)), 120)  # the script's frames, then Quit
+        self.assertEqual(camera(out), [0.0, 2.0, -31.2, -3.0, -10.23])
+        pictures = [read_png(r.path(f"flythrough{n}.png")) for n in range(1, 5)]
+        for width, height, _ in pictures:
+            self.assertEqual((width, height), (640, 480))
+        self.assertEqual(len({zlib.crc32(b"".join(rows)) for _, _, rows in pictures}), 4)
+        # The first is taken in front of the fire, the others past it: count its yellow pixels.
+        def fire_pixels(rows):
+            return sum(1 for y in range(0, 480, 2) for x in range(0, 640, 2)
+                       if rows[y][x * 3] > 220 and rows[y][x * 3 + 1] > 150 and rows[y][x * 3 + 2] < 100)
+        self.assertGreater(fire_pixels(pictures[0][2]), 500)
+        self.assertEqual([fire_pixels(rows) for _, _, rows in pictures[1:]], [0, 0, 0])
+        self.assertEqual(r.lines[-1], ">")
+
+
 class ScriptedFramesTest(unittest.TestCase):
     def test_escape_stops_a_long_scripted_animation(self):
         r = Run(self, "--bench")
