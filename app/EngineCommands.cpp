@@ -66,14 +66,9 @@ void TEngineCommands::Load() {
       (this->*handler)(pat, args, result);
     };
   };
-  const auto cameraValue = [this](float TFirstPersonCamera::*field) -> TOnExEvalEvent {
-    return [this, field](TFunc*, int, TArgList&, Variant& result) {
-      result = Variant(static_cast<double>(Engine().Camera.get()->*field));
-    };
-  };
-  const auto cameraPosition = [this](float TVector::*axis) -> TOnExEvalEvent {
-    return [this, axis](TFunc*, int, TArgList&, Variant& result) {
-      result = Variant(static_cast<double>(Engine().Camera->Position.*axis));
+  const auto cameraReader = [this](float (*read)(const TFirstPersonCamera&)) -> TOnExEvalEvent {
+    return [this, read](TFunc*, int, TArgList&, Variant& result) {
+      result = Variant(static_cast<double>(read(*Engine().Camera)));
     };
   };
   const auto fireSwitch = [this](bool visible) -> TOnExEvalEvent {
@@ -90,13 +85,16 @@ void TEngineCommands::Load() {
        member(&TEngineCommands::HelpFuncEval)},
       {CameraFunc, "Camera(mult, mult, mult, mult, mult);",
        "puts the camera at x, y, z with pitch and yaw in degrees", member(&TEngineCommands::CameraFuncEval)},
-      {CameraXFunc, "CameraX: float;", "the camera's x position", cameraPosition(&TVector::x)},
-      {CameraYFunc, "CameraY: float;", "the camera's y position (height)", cameraPosition(&TVector::y)},
-      {CameraZFunc, "CameraZ: float;", "the camera's z position", cameraPosition(&TVector::z)},
+      {CameraXFunc, "CameraX: float;", "the camera's x position",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.x; })},
+      {CameraYFunc, "CameraY: float;", "the camera's y position (height)",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.y; })},
+      {CameraZFunc, "CameraZ: float;", "the camera's z position",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.z; })},
       {CameraPitchFunc, "CameraPitch: float;", "the camera's pitch in degrees; positive looks up",
-       cameraValue(&TFirstPersonCamera::Pitch)},
+       cameraReader([](const TFirstPersonCamera& c) { return c.Pitch; })},
       {CameraYawFunc, "CameraYaw: float;", "the camera's yaw in degrees; positive turns left",
-       cameraValue(&TFirstPersonCamera::Yaw)},
+       cameraReader([](const TFirstPersonCamera& c) { return c.Yaw; })},
       {ModelFunc, "Model(string);",
        "shows another ASE model in place of this one; when it cannot be read, this one stays",
        member(&TEngineCommands::ModelFuncEval)},
@@ -147,7 +145,7 @@ void TEngineCommands::FrameCompleted(int width, int height) {
 }
 
 void TEngineCommands::HelpFuncEval(int pat, TArgList& args, Variant&) {
-  TConsole& console = *form_.Console;
+  TConsole& console = *Engine().Console;
   if (pat == 0) {
     for (const std::string& line : CommandDeclarations(form_.Funcs)) console.AddLine(line);
     return;
