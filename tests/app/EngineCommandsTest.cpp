@@ -212,7 +212,9 @@ TEST_F(EngineCommandsTest, FrameIsRefusedWhileAFrameIsBeingDrawn) {
   EXPECT_EQ(Run("Frame"), "");
 }
 
-// What one frame leaves behind for the next one.
+// What one frame leaves behind for the next one. The texture binding is not
+// part of it: every part of a frame binds its own textures, and a model
+// loaded anew has new texture names.
 std::vector<int> FrameState() {
   const GLenum names[] = {GL_PACK_ALIGNMENT,
                           GL_READ_BUFFER,
@@ -222,12 +224,12 @@ std::vector<int> FrameState() {
                           GL_DEPTH_TEST,
                           GL_DEPTH_WRITEMASK,
                           GL_TEXTURE_2D,
-                          GL_TEXTURE_BINDING_2D,
                           GL_MATRIX_MODE,
                           GL_MODELVIEW_STACK_DEPTH,
                           GL_PROJECTION_STACK_DEPTH,
                           GL_ATTRIB_STACK_DEPTH,
                           GL_CULL_FACE,
+                          GL_UNPACK_ALIGNMENT,
                           GL_VIEWPORT};
   std::vector<int> state;
   for (GLenum name : names) {
@@ -251,6 +253,11 @@ TEST_F(EngineCommandsTest, NoCommandLeavesGLStateForTheNextFrame) {
   };
   for (const char* line : lines) EXPECT_EQ(Run(line), "") << line;
   EXPECT_EQ(Run("Screenshot('" + dir + "/a.png'); Frame; Frame"), "");
+  EXPECT_EQ(FrameState(), before);
+  // Loading a model makes textures; the next frame still starts from the state the last one left.
+  EXPECT_EQ(Run("Model('tests/e2e/models/cube.ASE')"), "");
+  EXPECT_EQ(FrameState(), before);
+  EXPECT_EQ(Run("Model('Data/Models/pillars2.ASE'); Frame"), "");
   EXPECT_EQ(FrameState(), before);
 }
 
