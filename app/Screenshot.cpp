@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,10 @@ bool SaveScreenshot(const std::string& fileName, int width, int height, std::str
     return false;
   };
   if (width <= 0 || height <= 0) return fail("nothing to save: the frame is empty");
+  // Only a new name or a regular file: opening a FIFO for writing would wait for a reader.
+  struct stat status {};
+  if (stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    return fail("Cannot create file " + fileName + ": not a regular file");
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
   // The frames after this one find the pack alignment and read buffer as they were.
   GLint alignment = 4, readBuffer = GL_BACK;

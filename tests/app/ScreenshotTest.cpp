@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -51,6 +52,18 @@ TEST_F(ScreenshotTest, AFileThatCannotBeMadeGivesTheStringListsMessage) {
   std::string error;
   EXPECT_FALSE(SaveScreenshot(fileName, 16, 16, &error));
   EXPECT_EQ(error, "Cannot create file " + fileName);
+}
+
+// A FIFO would hold the program until something reads it; a folder cannot be written.
+TEST_F(ScreenshotTest, OnlyANewNameOrARegularFileIsWritten) {
+  const std::string dir = TempDir();
+  const std::string fifo = dir + "/fifo.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& fileName : {fifo, dir}) {
+    std::string error;
+    EXPECT_FALSE(SaveScreenshot(fileName, 16, 16, &error));
+    EXPECT_EQ(error, "Cannot create file " + fileName + ": not a regular file");
+  }
 }
 
 }  // namespace
