@@ -5,7 +5,9 @@
 import glob
 import math
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -241,6 +243,49 @@ class StartupInputTest(Scratch):
                     self.assertIn(message, err)
                     self.assertIn(path, err)
                     self.assertNotRegex(out, r"frames [1-9]")
+
+
+class ConDumpTest(Scratch):
+    def script(self, text):
+        path = self.path("script.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def test_dump_cut_by_a_file_size_limit_keeps_the_old_files(self):
+        target, at_exit = self.path("target.txt"), self.path("at_exit.txt")
+        for path in (target, at_exit):
+            with open(path, "w") as f:
+                f.write("old content\n")
+        script = self.script("FOR i := 1 TO 10 DO About;\nConDump('" + target + "');\n")
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
+
+        with XSession() as x:
+            result = subprocess.run([PROGRAM, *WINDOW, "--frames", "3", "--run", script, "--dump-console", at_exit],
+                                    cwd=SOURCE, env=x.env(), capture_output=True, text=True, timeout=60,
+                                    preexec_fn=limit_file_size, restore_signals=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"Cannot write file {at_exit}: File too large; nothing was written and the file is as it was",
+                      result.stderr)
+        for path in (target, at_exit):
+            with open(path) as f:
+                self.assertEqual(f.read(), "old content\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["at_exit.txt", "script.txt", "target.txt"])
+
+    def test_dump_into_a_fifo_or_a_folder_is_refused_and_nothing_blocks(self):
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        dump = self.path("console.txt")
+        script = self.script(f"ConDump('{fifo}');\nConDump('{self.folder}');\n")
+        with XSession() as x:
+            code, _, err = run(x, "--frames", "3", "--run", script, "--dump-console", dump, timeout=30)
+        self.assertEqual(code, 0, err)
+        text = console_text(dump)
+        for target in (fifo, self.folder):
+            self.assertIn(f"Cannot create file {target}: not a regular file", text)
 
 
 class StartupLoadTest(Scratch):
