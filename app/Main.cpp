@@ -27,6 +27,12 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
+  OnMouseDown = [this](TMouseButton button, TShiftState) {
+    if (Console) Console->MouseDown(button);
+  };
+  OnMouseWheel = [this](int steps, TShiftState) {
+    if (Console) Console->MouseWheel(steps);
+  };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
 }
@@ -137,6 +143,7 @@ void TMainForm::CreateConsole() {
   } catch (const std::exception&) {
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
   if (!loaded) ReportFailure(std::string("Could not load console background ") + background);
 }
@@ -252,7 +259,8 @@ void TMainForm::MouseLook() {
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
 }
 
-void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
+void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
+  if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
   switch (key) {
     case VK_ESCAPE:
       Close();
