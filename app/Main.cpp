@@ -216,6 +216,7 @@ void TMainForm::PlaceCamera() {
 // One frame. --empty-frame leaves out the scene objects to time the loop
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
+  const TFrameGuard::TScope drawing(EngineCommands.Guard);
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
@@ -227,6 +228,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
   Move();
+  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
   if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
   OpenGL->Swap();
 }
