@@ -3,8 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "script/Script.h"
-
 namespace halvane {
 
 namespace {
@@ -191,7 +189,7 @@ void TScriptCompiler::ParseConst() {
   if (!t_.HasToken()) t_.Error("Name expected");
   Variant value;
   ParseExpression()->Eval(value);
-  script_.AddDataItem(std::make_unique<TConstant>(name, std::move(value)));
+  items_.Add(std::make_unique<TConstant>(name, std::move(value)));
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseExpression() {
@@ -278,8 +276,8 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseVariable() {
   const int position = t_.Current()->Position;
   const std::string name = t_.Current()->Text;
   t_.Accept(ttName);
-  TDataItem* item = script_.FindDataItem(name);
-  if (!item) item = &script_.AddDataItem(std::make_unique<TVariable>(name));
+  TDataItem* item = items_.Find(name);
+  if (!item) item = &items_.Add(std::make_unique<TVariable>(name));
   // Constants are inlined: they fold, and an assignment to one compiles but fails when run.
   if (dynamic_cast<TConstant*>(item)) return Constant(item->Value, position);
   if (t_.Accept(ttLBracket)) {

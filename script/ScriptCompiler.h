@@ -1,24 +1,25 @@
 // The script compiler: a recursive-descent parser over the tokenizer's stream that turns a script text into
 // one tree of call nodes, every statement and operator a call of a registry function. Variables are created
-// on first mention, constants evaluated while compiling and constant sub-expressions folded. Used by TScript.
+// on first mention, constants evaluated while compiling and constant sub-expressions folded. Used by the
+// script component.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
+#include "script/ScriptDataItems.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptRegistry.h"
 #include "script/ScriptTokenizer.h"
 
 namespace halvane {
 
-class TScript;
-
 class TScriptCompiler {
  public:
-  // Nodes are bound to `funcs`; data items go to `script`. All three are borrowed for the compile.
-  TScriptCompiler(TScript& script, TTokenizer& tokenizer, TFuncs& funcs)
-      : script_(script), t_(tokenizer), funcs_(funcs) {}
+  // Nodes are bound to `funcs`; names are looked up in `items`, where new constants and variables go. All
+  // three are borrowed for the compile.
+  TScriptCompiler(TDataItems& items, TTokenizer& tokenizer, TFuncs& funcs)
+      : items_(items), t_(tokenizer), funcs_(funcs) {}
 
   // The SCRIPT node holding every top-level statement. Errors leave as ESyntaxError, or ERuntimeError from
   // evaluating while compiling; the partial tree is freed.
@@ -52,7 +53,7 @@ class TScriptCompiler {
   std::unique_ptr<TExpr> Operator(std::string_view name, int position, std::unique_ptr<TExpr> left,
                                   std::unique_ptr<TExpr> right);
 
-  TScript& script_;
+  TDataItems& items_;
   TTokenizer& t_;
   TFuncs& funcs_;
   int depth_ = 0;
