@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "script/ScriptDataItems.h"
@@ -25,14 +26,24 @@ class TScriptCompiler {
   // evaluating while compiling; the partial tree is freed.
   std::unique_ptr<TFuncExpr> ParseScript();
 
-  // How deeply the routines may nest (parentheses, blocks, unary operators, operator chains) before a text is
-  // refused: far beyond real scripts, and well within the stack for compiling, running and freeing the tree.
+  // How many levels of nesting a text may have: statements inside statements, parentheses, the argument
+  // lists of calls and elements, unary operators. A chain of binary operators is no nesting, however long.
   static constexpr int kMaxDepth = 1000;
+
+  struct TOperator;  // an operator of one precedence level and the function it calls
 
  private:
   class TDepthGuard;
 
+  // One level of nesting: counted, and parsed on a fresh stack when this one runs low.
+  template <class Parse>
+  std::unique_ptr<TExpr> Nested(Parse parse);
+  // A chain of the level's operators over operands that `parseOperand` reads.
+  std::unique_ptr<TExpr> ParseChain(std::span<const TOperator> level,
+                                    std::unique_ptr<TExpr> (TScriptCompiler::*parseOperand)());
+
   std::unique_ptr<TExpr> ParseStatement();
+  std::unique_ptr<TExpr> NestedStatement();  // a statement inside another
   std::unique_ptr<TExpr> ParseSimpleStatement();
   std::unique_ptr<TExpr> ParseIf();
   std::unique_ptr<TExpr> ParseFor();
@@ -42,6 +53,7 @@ class TScriptCompiler {
   std::unique_ptr<TExpr> ParseCall();
   void ParseConst();
   std::unique_ptr<TExpr> ParseExpression();
+  std::unique_ptr<TExpr> NestedExpression();  // in parentheses, or in a call's or an element's argument list
   std::unique_ptr<TExpr> ParseSimpleExpression();
   std::unique_ptr<TExpr> ParseTerm();
   std::unique_ptr<TExpr> ParseFactor();
