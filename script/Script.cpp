@@ -51,7 +51,7 @@ void TScript::FuncsRemoved(TFuncs& funcs) {
 
 bool TScript::Handle(const EScriptError& error) const {
   if (exceptions_) throw;
-  ScriptHost().ShowMessage(error.what());
+  ScriptHost().ShowMessage(error.Message());
   return false;
 }
 

@@ -130,7 +130,7 @@ void TArrayExpr::Eval(Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
@@ -147,7 +147,7 @@ void TArrayExpr::Assign(const Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 

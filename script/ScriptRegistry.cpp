@@ -176,7 +176,7 @@ void TFuncExpr::Eval(Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
