@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 
 namespace halvane::test {
 namespace {
