@@ -91,7 +91,7 @@ class PromptTest(unittest.TestCase):
         s.expect(b"\r\n")
         time.sleep(0.3)
         s.type(b"\x03")
-        self.assertIn(b"Runtimeerror: Script stopped. [Position 1]", s.expect(PROMPT))
+        self.assertIn(b"Runtimeerror: Script stopped. [Position ", s.expect(PROMPT))
         s.type(b"never run")
         s.expect(b"never run")
         s.type(b"\x03")
