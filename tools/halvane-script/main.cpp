@@ -2,8 +2,6 @@
 // argument, and without either every line of standard input runs on its own, as console lines do: typed at a
 // prompt with line editing and history when standard input is a terminal. One host command, Print, writes
 // values; errors print the way the console prints them.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +14,7 @@
 // libedit's readline interface; it needs stdio declared first.
 #include <editline/readline.h>
 
+#include "files/RegularFile.h"
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
 #include "script/ScriptFormat.h"
@@ -128,48 +127,17 @@ std::string JoinLines(const std::string& bytes) {
   return text;
 }
 
-// A file descriptor closed when it goes.
-struct TFile {
-  explicit TFile(int fd) : Fd(fd) {}
-  ~TFile() {
-    if (Fd >= 0) close(Fd);
-  }
-  TFile(const TFile&) = delete;
-  TFile& operator=(const TFile&) = delete;
-  int Fd;
-};
-
 // Reads a script file of at most kMaxText bytes into `bytes`; otherwise the message says why not. Only a
 // regular file is opened: a folder cannot be read, and a FIFO or a device could block or never end.
 bool ReadScriptFile(const std::string& path, std::string& bytes, std::string& message) {
-  message = "Exception : Cannot open file \"" + path + "\"";
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return false;
-  const std::string notRegular = ": not a regular file";
-  if (!S_ISREG(status.st_mode)) {
-    message += notRegular;
-    return false;
-  }
-  // Non-blocking, and looked at again once open: the name may have been given to a FIFO meanwhile.
-  const TFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Fd < 0 || fstat(file.Fd, &status) != 0) return false;
-  if (!S_ISREG(status.st_mode)) {
-    message += notRegular;
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(file.Fd, buffer, sizeof(buffer));
-    if (got < 0) return false;
-    if (got == 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > kMaxText) {
-      message = "Exception : File \"" + path + "\" is larger than " + std::to_string(kMaxText) + " bytes";
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  message.clear();
-  return true;
+  TReadOnlyFile file;
+  if (file.Open(path) && file.ReadAll(bytes, kMaxText)) return true;
+  if (file.Fault() == TFileFault::TooLarge)
+    message = "Exception : File \"" + path + "\" is larger than " + std::to_string(kMaxText) + " bytes";
+  else
+    message = "Exception : Cannot open file \"" + path + "\"" +
+              (file.Fault() == TFileFault::NotARegularFile ? ": not a regular file" : "");
+  return false;
 }
 
 enum class TInputLine { Read, End, TooLong };
