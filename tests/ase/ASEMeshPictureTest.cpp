@@ -120,6 +120,8 @@ class ASEMeshPictureTest : public GLTest {
     for (size_t i = 0; i < picture.size(); i += 4) {
       if (std::equal(&picture[i], &picture[i] + 4, &reference[i])) continue;
       ++ties;
+      EXPECT_NEAR(depth[i / 4], referenceDepth[i / 4], kTie)
+          << what << ": pixel " << (i / 4) % 256 << ", " << (i / 4) / 256 << " differs";
     }
     return ties;
   }
@@ -162,7 +164,9 @@ TEST_F(ASEMeshPictureTest, EveryViewShowsThePictureOfEveryFaceFromTheBufferAndIn
       GLuint some = 0;
       const std::vector<uint8_t> picture = Frame(mesh, &some);
       EXPECT_LE(Ties(picture, depth_, everyFace, everyFaceDepth, what), kMostTies) << what;
-      if (view.fewerFragments) EXPECT_LT(some, all) << what;
+      if (view.fewerFragments) {
+        EXPECT_LT(some, all) << what;
+      }
     }
   }
 }
