@@ -30,6 +30,12 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
+  OnMouseDown = [this](TMouseButton button, TShiftState) {
+    if (Console) Console->MouseDown(button);
+  };
+  OnMouseWheel = [this](int steps, TShiftState) {
+    if (Console) Console->MouseWheel(steps);
+  };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
 }
@@ -91,6 +97,7 @@ void TMainForm::FormCreate() {
   Console->SetVisible(0);
   Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
 
   Mesh = std::make_unique<TMeshASE>();
@@ -200,7 +207,8 @@ void TMainForm::AfterFrame() {
   if (last) Close();
 }
 
-void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
+void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
+  if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
   switch (key) {
     case VK_ESCAPE:
       Close();

@@ -136,7 +136,7 @@ void TApplication::HandleEvents(bool wait) {
           if (w == nullptr) break;
           uint16_t key = VirtualKeyFromSDL(event.key.keysym.sym);
           if (key == 0) break;
-          const TShiftState shift = event.key.keysym.mod;
+          const TShiftState shift = ShiftStateFromSDL(event.key.keysym.mod);
           if (event.type == SDL_KEYDOWN) {
             if (w->OnKeyDown) w->OnKeyDown(key, shift);
             // Enter and Backspace also arrive as typed characters; Tab and
@@ -150,37 +150,30 @@ void TApplication::HandleEvents(bool wait) {
           }
           break;
         }
+        case SDL_MOUSEBUTTONDOWN: {
+          TWindow* w = FindWindowById(event.button.windowID);
+          if (w == nullptr) w = mainForm_;
+          const Uint8 b = event.button.button;
+          if (w == nullptr || !w->OnMouseDown || b < SDL_BUTTON_LEFT || b > SDL_BUTTON_RIGHT) break;
+          w->OnMouseDown(b == SDL_BUTTON_LEFT     ? TMouseButton::Left
+                         : b == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
+                                                  : TMouseButton::Right,
+                         ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          TWindow* w = FindWindowById(event.wheel.windowID);
+          if (w == nullptr) w = mainForm_;
+          if (w == nullptr || !w->OnMouseWheel || event.wheel.y == 0) break;
+          const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+          w->OnMouseWheel(steps, ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          break;
+        }
         case SDL_TEXTINPUT: {
           TWindow* w = FindWindowById(event.text.windowID);
           if (w == nullptr) w = mainForm_;
           if (w == nullptr || !w->OnKeyPress) break;
-          // UTF-8 to the 8-bit character set: code points above 255 have no
-          // character there and are dropped.
-          const auto* s = reinterpret_cast<const unsigned char*>(event.text.text);
-          for (size_t i = 0; s[i] != 0;) {
-            uint32_t cp = s[i];
-            size_t len = cp < 0x80           ? 1
-                         : (cp >> 5) == 0x6  ? 2
-                         : (cp >> 4) == 0xE  ? 3
-                         : (cp >> 3) == 0x1E ? 4
-                                             : 1;
-            if (len > 1) {
-              cp &= 0x3F >> (len - 1);
-              for (size_t k = 1; k < len; ++k) {
-                if ((s[i + k] & 0xC0) != 0x80) {
-                  len = k;
-                  cp = 0x110000;
-                  break;
-                }
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-              }
-            }
-            i += len;
-            if (cp < 256) {
-              char c = static_cast<char>(cp);
-              w->OnKeyPress(c);
-            }
-          }
+          for (char c : Latin1FromUTF8(event.text.text)) w->OnKeyPress(c);
           break;
         }
         default:

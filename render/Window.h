@@ -1,5 +1,5 @@
 // Top-level windows: caption, geometry, border and state, showing and
-// closing, and the key handlers the message loop calls.
+// closing, and the key and mouse handlers the message loop calls.
 #pragma once
 
 #include <memory>
@@ -59,6 +59,8 @@ class TWindow : public TComponent {
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
+  TMouseEvent OnMouseDown;
+  TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnDestroy;
 
   // For the GL binding and the message loop.
