@@ -12,7 +12,8 @@
 // one call per texture. Whole frames are timed as --bench times them, from
 // the end of one frame to the end of the next; the fire and the console are
 // timed within a frame between two glFinish calls. Each iteration draws a
-// block of frames of one kind, then of the other; figures are medians.
+// block of frames of one kind, then of the other; figures are medians. The
+// heap allocations of the program's frames are counted: there must be none.
 // Needs a display (run it under xvfb-run); HALVANE_SOURCE names the folder
 // that holds Data/ (the source tree by default).
 #define GL_GLEXT_PROTOTYPES
@@ -32,6 +33,7 @@
 
 #include "ase/ASEMesh.h"
 #include "ase/ConvexSolids.h"
+#include "bench/support/AllocationCounter.h"
 #include "effects/GLParticleSystem.h"
 #include "render/Application.h"
 #include "render/GLClass.h"
@@ -450,11 +452,13 @@ void BM_AgainstReference(benchmark::State& state) {
   scene->camera.Yaw = view.yaw;
   scene->camera.Pitch = view.pitch;
   std::vector<double> program, reference;
-  program.reserve(1 << 16);
-  reference.reserve(1 << 16);
+  program.reserve(1 << 20);  // room made here, so that recording a frame allocates nothing
+  reference.reserve(1 << 20);
+  uint64_t allocations = 0;  // by the program's frames
   for (auto _ : state) {
     for (const TWho who : {TWho::Program, TWho::Reference}) {
       std::vector<double>& times = who == TWho::Program ? program : reference;
+      const uint64_t before = bench::AllocationCount();
       double last = NowMs();
       for (int i = 0; i < kBlock; ++i) {
         const double own = DrawFrame(part, who);
@@ -463,8 +467,10 @@ void BM_AgainstReference(benchmark::State& state) {
         if (i > 0) times.push_back(part == TPart::Hall || part == TPart::Frame ? now - last : own);
         last = now;
       }
+      if (who == TWho::Program) allocations += bench::AllocationCount() - before;
     }
   }
+  state.counters["program_allocations"] = static_cast<double>(allocations);
   TResult& r = results[state.range(0)][state.range(1)];
   r.program = Median(program);
   r.reference = Median(reference);
