@@ -28,7 +28,9 @@ class TMeshASE : public TMesh {
   // with mipmaps. A texture that does not load shows "Could not load texture
   // " + that path and loading goes on. False when reading fails, or when the
   // material list, a material or its diffuse map is missing; what was read and
-  // created until then stays.
+  // created until then stays. Then, whatever was read, it builds the draw
+  // list Draw sends and, where the context offers buffer objects, puts it in
+  // a vertex buffer; a document changed afterwards draws as it was loaded.
   bool Load(const std::string& FileName) override;
 
   // Draws every object of the document (top-level ones, then each group's)
