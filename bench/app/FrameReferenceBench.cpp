@@ -481,7 +481,6 @@ void BM_AgainstReference(benchmark::State& state) {
 BENCHMARK(BM_AgainstReference)
     ->ArgNames({"view", "part"})
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
-    ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -489,8 +488,14 @@ BENCHMARK(BM_AgainstReference)
 
 int main(int argc, char** argv) {
   using namespace halvane;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // A second of frames per measurement unless the command line says
+  // otherwise (a later flag wins).
+  std::vector<char*> args(argv, argv + argc);
+  char minTime[] = "--benchmark_min_time=1";
+  args.insert(args.begin() + 1, minTime);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   if (scene != nullptr) {
     std::printf("\nmedian ms, program against its reference (ratio; target 1.1 or less)\n");
