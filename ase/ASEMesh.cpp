@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -129,9 +130,14 @@ bool TMeshASE::Load(const std::string& FileName) {
   bool loaded = true;
   try {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
-    ASEFile->LoadFromFile(ResolvePath(FileName));
+    LoadError.clear();
+    const std::string path = ResolvePath(FileName);
+    const size_t separator = path.rfind('/');
+    modelFolder_ = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    ASEFile->LoadFromFile(path);
     LoadTextures();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    LoadError = e.what();
     loaded = false;
   }
   BuildDrawData();
@@ -151,13 +157,22 @@ void TMeshASE::LoadTextures() {
     if (material == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " is missing");
     const TASEMap* diffuse = material->Maps[mkDiffuse].get();
     if (diffuse == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " has no diffuse map");
-    // The bitmap is a path on the exporting machine; only its file name counts.
-    const size_t cut = diffuse->Bitmap.find_last_of("\\:");
+    // The bitmap is a path on the exporting machine (Windows or not); only
+    // its file name counts, so the file cannot lie outside the folders below.
+    const size_t cut = diffuse->Bitmap.find_last_of("\\:/");
     const std::string name = cut == std::string::npos ? diffuse->Bitmap : diffuse->Bitmap.substr(cut + 1);
-    if (!texture.LoadFromFile(ResolvePath(TexturePath + name)))
+    if (!texture.LoadFromFile(TextureFile(name)))
       ShowMessageBox("Could not load texture " + TexturePath + name);
     texture.Name = name;
   }
+}
+
+std::string TMeshASE::TextureFile(const std::string& name) const {
+  const std::string inTextureFolder = ResolvePath(TexturePath + name);
+  std::error_code error;
+  if (std::filesystem::exists(inTextureFolder, error)) return inTextureFolder;
+  const std::string besideModel = ResolvePath(modelFolder_ + name);
+  return std::filesystem::exists(besideModel, error) ? besideModel : inTextureFolder;
 }
 
 void TMeshASE::BuildDrawData() {

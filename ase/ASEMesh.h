@@ -24,14 +24,19 @@ class TMeshASE : public TMesh {
   ~TMeshASE() override;
 
   // Reads the file into ASEFile, then gives material i the texture
-  // Textures[i] from TexturePath + the file-name part of its diffuse bitmap,
-  // with mipmaps. A texture that does not load shows "Could not load texture
-  // " + that path and loading goes on. False when reading fails, or when the
+  // Textures[i] from TexturePath + the file name of its diffuse bitmap (the
+  // text after its last backslash, colon or slash), with mipmaps; when no
+  // such file exists, from the file of that name beside the model file. Both
+  // are found in any letter case. A texture that does not load shows "Could
+  // not load texture " + TexturePath + that name and loading goes on. False when reading fails, or when the
   // material list, a material or its diffuse map is missing; what was read and
   // created until then stays. Then, whatever was read, it builds the draw
   // list Draw sends and, where the context offers buffer objects, puts it in
   // a vertex buffer; a document changed afterwards draws as it was loaded.
   bool Load(const std::string& FileName) override;
+  // Why the last Load returned false (the reader's own message); empty after
+  // one that succeeded.
+  std::string LoadError;
 
   // Draws every object of the document (top-level ones, then each group's)
   // turned by -90 degrees about x, so that the file's Z-up model stands Y-up:
@@ -67,12 +72,15 @@ class TMeshASE : public TMesh {
 
  private:
   void LoadTextures();
+  // The file a texture of this file name is loaded from.
+  std::string TextureFile(const std::string& name) const;
   // The draw list and, where the context has them, its vertex buffer.
   void BuildDrawData();
   void ReleaseBuffer();
   // Draws corners [first, first + count) of the draw list.
   void DrawCorners(int32_t first, int32_t count) const;
 
+  std::string modelFolder_;  // of the file Load was given, ending in "/"; "" for none
   TMeshDrawList drawList_;
   TGLBufferFunctions bufferGL_;
   uint32_t buffer_ = 0;  // 0: immediate mode from drawList_.Corners

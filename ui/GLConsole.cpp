@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "render/Clipboard.h"
+
 namespace halvane {
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "render/Clipboard.h"
 #include "render/Input.h"
 #include "render/Timer.h"
 #include "ui/ConsoleHistory.h"
@@ -94,8 +93,8 @@ class TConsole {
   int Height = 0;
   TTexture Background;  // loaded by the owner
   int CharSet = 0;
-  int ScrollOffset = 0;  // lines the view is moved back from the bottom
-  TConsoleHistory History;
+  int ScrollOffset = 0;     // lines the view is moved back from the bottom
+  TConsoleHistory History;  // entered lines; the owner names their file
   static constexpr std::string_view ScrollMarker = "^ ^ ^";
 
  private:
