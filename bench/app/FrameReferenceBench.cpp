@@ -513,6 +513,7 @@ int main(int argc, char** argv) {
     scene->console.reset();
     scene->font.reset();
     scene->gl.reset();
+    scene->window.reset();
   }
   benchmark::Shutdown();
   return 0;
