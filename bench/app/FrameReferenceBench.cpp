@@ -454,6 +454,9 @@ void BM_AgainstReference(benchmark::State& state) {
   std::vector<double> program, reference;
   program.reserve(1 << 20);  // room made here, so that recording a frame allocates nothing
   reference.reserve(1 << 20);
+  // The driver compiles its code for each new combination of state on first
+  // use, and LLVM allocates while it does; none of that is the frame's.
+  for (const TWho who : {TWho::Program, TWho::Reference}) DrawFrame(part, who);
   uint64_t allocations = 0;  // by the program's frames
   for (auto _ : state) {
     for (const TWho who : {TWho::Program, TWho::Reference}) {
