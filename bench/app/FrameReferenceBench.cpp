@@ -14,6 +14,7 @@
 // timed within a frame between two glFinish calls. Each iteration draws a
 // block of frames of one kind, then of the other; figures are medians. The
 // heap allocations of the program's frames are counted: there must be none.
+// frame_ms is the program's frame end to end in every measurement.
 // Needs a display (run it under xvfb-run); HALVANE_SOURCE names the folder
 // that holds Data/ (the source tree by default).
 #define GL_GLEXT_PROTOTYPES
@@ -451,7 +452,8 @@ void BM_AgainstReference(benchmark::State& state) {
   scene->camera.Position = view.position;
   scene->camera.Yaw = view.yaw;
   scene->camera.Pitch = view.pitch;
-  std::vector<double> program, reference;
+  std::vector<double> program, reference, whole;
+  whole.reserve(1 << 20);
   program.reserve(1 << 20);  // room made here, so that recording a frame allocates nothing
   reference.reserve(1 << 20);
   // The driver compiles its code for each new combination of state on first
@@ -468,11 +470,13 @@ void BM_AgainstReference(benchmark::State& state) {
         const double now = NowMs();
         // The first frame of a block pays for the switch; it is not kept.
         if (i > 0) times.push_back(part == TPart::Hall || part == TPart::Frame ? now - last : own);
+        if (i > 0 && who == TWho::Program) whole.push_back(now - last);
         last = now;
       }
       if (who == TWho::Program) allocations += bench::AllocationCount() - before;
     }
   }
+  state.counters["frame_ms"] = Median(whole);
   state.counters["program_allocations"] = static_cast<double>(allocations);
   TResult& r = results[state.range(0)][state.range(1)];
   r.program = Median(program);
