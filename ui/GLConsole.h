@@ -103,9 +103,10 @@ class TConsole {
   void Recall(int ago);
   int MaxScrollOffset() const { return Lines.Count() > VisibleLines ? Lines.Count() - VisibleLines : 0; }
 
-  std::string drawLine_;  // the input line with its cursor; keeps its capacity
-  int recalled_ = -1;     // the history entry in the input line; -1: none
-  std::string typed_;     // the typed line, kept while entries are recalled
+  std::string drawLine_;      // the input line with its cursor; keeps its capacity
+  int recalled_ = -1;         // the history entry in the input line; -1: none
+  std::string typed_;         // the typed line, kept while entries are recalled
+  bool runningLine_ = false;  // inside OnLine: typing and recalling wait for the new prompt
 };
 
 }  // namespace halvane
