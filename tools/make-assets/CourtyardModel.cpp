@@ -85,8 +85,9 @@ TGeomObjectDef OctagonalSlab(const std::string& name, int material, double apoth
 
 void AddGroundAndWalls(TSceneDef& scene) {
   const double w = kHalfWidth, t = kWallThickness, h = kWallHeight;
+  // The paving runs on in front of the open side, where the visitor stands.
   scene.objects.push_back(
-      Box("Ground", kCobbles, {-w - t - 20, kFront - 60, -20}, {w + t + 20, kBack + t + 20, 0}));
+      Box("Ground", kCobbles, {-w - t - 20, kFront - 450, -20}, {w + t + 20, kBack + t + 20, 0}));
   scene.objects.push_back(Box("WallLeft", kBrick, {-w - t, kFront, 0}, {-w, kBack, h}));
   scene.objects.push_back(Box("WallRight", kBrick, {w, kFront, 0}, {w + t, kBack, h}));
   scene.objects.push_back(Box("WallBackLeft", kBrick, {-w - t, kBack, 0}, {-kArchOuter, kBack + t, h}));
