@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <typeinfo>
 
 #include "script/ScriptExceptions.h"
 #include "script/ScriptHost.h"
@@ -18,6 +19,12 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 constexpr size_t kMaxIndices = 64;
 
 }  // namespace
+
+bool detail::callCachesEnabled = true;
+
+void SetCallCaches(bool enabled) {
+  detail::callCachesEnabled = enabled;
+}
 
 TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
 
@@ -60,6 +67,10 @@ TVarExpr::TVarExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Var, pos
 
 TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item)
     : TExpr(kind, item->Name, position), Item(item) {}
+
+bool TVarExpr::IsPlainVariable() const {
+  return NodeKind() == TExprKind::Var && typeid(*Item) == typeid(TVariable);
+}
 
 void TVarExpr::RaiseNotDefined() const {
   throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
@@ -122,7 +133,7 @@ size_t TArrayExpr::FlatIndex() {
 }
 
 void TArrayExpr::Eval(Variant& value) {
-  if (ScriptHost().Terminated()) throw EStop();
+  if (ScriptHostTerminated()) throw EStop();
   try {
     const size_t n = FlatIndex();
     value = Item->Value.AsArray().Element(n);
@@ -158,9 +169,9 @@ void TCallSite::Prepare(TExprList args) {
   Passed.resize(count, nullptr);
   Eager.clear();
   Eager.reserve(count);
-  while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
-  Wrapped.resize(count);
+  Wrapped.resize(count);  // made at the match, for the arguments computed before the call
   Watched.clear();
+  Watched.reserve(count);
   for (TExpr* arg : args) {
     const TExprKind kind = arg->NodeKind();
     if (kind == TExprKind::Var || kind == TExprKind::Array) {
@@ -168,6 +179,8 @@ void TCallSite::Prepare(TExprList args) {
     }
   }
   Pattern = -1;
+  Cached = false;
+  Direct = nullptr;
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
@@ -176,11 +189,46 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
   ResultType = Func->ResultType();
 }
 
+// The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
   argList_.push_back(arg.get());
   args_.push_back(std::move(arg));
-  site_.Prepare(argList_);
+}
+
+// Every statement and operator runs through here. A site whose match holds runs its direct call when the
+// function gave one; everything else takes the function's general protocol.
+void TFuncExpr::Eval(Variant& value) {
+  try {
+    Func->CheckStop();
+    if (site_.Direct && !site_.Busy && site_.MatchHolds()) {
+      site_.Direct(argList_, value);
+    } else {
+      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
+      Func->CallOnSite(argList_, value, site_);
+    }
+    Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
+  }
+}
+
+void TFuncExpr::RethrowAsCall() const {
+  try {
+    throw;
+  } catch (const EBreak&) {
+    throw;
+  } catch (const EContinue&) {
+    throw;
+  } catch (const EExit&) {
+    throw;
+  } catch (const EStop&) {
+    throw ERuntimeError(SScriptStopped, Position);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(e.what(), Position);
+  }
 }
 
 }  // namespace halvane

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptVariant.h"
@@ -20,6 +21,18 @@ class TFuncs;
 
 // The arguments a function's Eval receives, in call order. The nodes are borrowed for the call.
 using TExprList = std::span<TExpr* const>;
+
+// A call's work bound once to its function and the kinds of its argument nodes (TFunction::Bind): computes
+// the arguments and does the function's work in one step, with the errors, values and order of the general
+// protocol, while the call site's match holds.
+using TDirectCall = void (*)(TExprList args, Variant& result);
+
+// While false, no call site keeps its match or a direct call: every call runs the whole protocol. For tests
+// that compare the two paths; true by default.
+void SetCallCaches(bool enabled);
+namespace detail {
+extern bool callCachesEnabled;
+}  // namespace detail
 
 // A named slot holding a value. The script component owns every item.
 class TDataItem {
@@ -110,6 +123,22 @@ class TVarExpr : public TExpr {
       Assign(value);
     }
   }
+  // Whether the node is a whole variable whose item is a plain TVariable, which AssignPlain may store into.
+  bool IsPlainVariable() const;
+  // What Assign does for such a variable, without the virtual SetValue.
+  template <class V>
+  void AssignPlain(V&& value) {
+    const int flags = Item->TypeFlags;
+    const int valueFlags = TypeOfValue(value);
+    if (!(flags & VOID) && !AssignCompatible(flags, valueFlags)) RaiseExpectsType(value);
+    Item->TypeFlags = valueFlags | VAR;
+    Item->Value = std::forward<V>(value);
+  }
+  // What Eval reads for the whole variable, in place: raises ERuntimeError when it holds nothing.
+  const Variant& HeldValue() const {
+    if (Item->TypeFlags & VOID) RaiseNotDefined();
+    return Item->Value;
+  }
   // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
   void ResizeArray(int high);
 
@@ -120,11 +149,6 @@ class TVarExpr : public TExpr {
 
  private:
   friend class TExpr;
-  // What Eval reads for the whole variable: raises ERuntimeError when it holds nothing.
-  const Variant& HeldValue() const {
-    if (Item->TypeFlags & VOID) RaiseNotDefined();
-    return Item->Value;
-  }
   void ReadValue(Variant& value) const { value = HeldValue(); }
   // What Assign does for the whole variable.
   void AssignValue(const Variant& value) {
@@ -170,7 +194,7 @@ struct TCallSite {
   bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
   // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
   bool MatchHolds() const {
-    if (Pattern < 0) return false;
+    if (!Cached) return false;
     for (const TWatched& watched : Watched) {
       if (*watched.TypeFlags != watched.Matched) return false;
     }
@@ -180,10 +204,12 @@ struct TCallSite {
   TExprList Args;
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
-  int Pattern = -1;            // the pattern ArgFlags matched; -1 when nothing is cached
-  std::vector<TExpr*> Passed;  // for the cached match: the nodes Eval receives
-  std::vector<TEager> Eager;   // for the cached match, in argument order
-  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  int Pattern = -1;              // the pattern ArgFlags matched; -1 before the first match
+  bool Cached = false;           // whether that match is kept for the next call
+  TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
+  std::vector<TExpr*> Passed;    // for the cached match: the nodes Eval receives
+  std::vector<TEager> Eager;     // for the cached match, in argument order
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;  // per argument; null until one is computed
   // The arguments whose flags can change from call to call are variables and array elements: their item's
   // flags as they were at the match. A constant's and a call's flags stay what they were then.
   struct TWatched {
@@ -204,6 +230,11 @@ class TFuncExpr final : public TExpr {
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }
+  // The node's call site, prepared for its arguments at the first call.
+  TCallSite& Site() { return site_; }
+  // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
+  // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
+  [[noreturn]] void RethrowAsCall() const;
 
   TFunction* Func;  // borrowed from the registry
   int ResultType = VOID;

@@ -1,5 +1,7 @@
 // Statements and control flow: blocks, assignment, arrays, Type, exit, break,
 // continue, IF, ELSE, WHILE, REPEAT and FOR.
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptFunctionsInternal.h"
@@ -46,10 +48,89 @@ class TBeginFunc final : public TFunction {
   }
 };
 
+// The assignment's direct call: the value read in place or computed, then stored, into a plain variable
+// without the virtual SetValue. A computed value is moved into the variable.
+template <bool Plain, TExprKind K>
+void DirectSet(TExprList args, Variant& result) {
+  TVarExpr& target = VarNode(args[0]);
+  Variant scratch;
+  const Variant& value = DirectOperand<K>(args[1], scratch);
+  if constexpr (!Plain) {
+    target.AssignNode(value);
+  } else if constexpr (RunsCode(K)) {
+    target.AssignPlain(std::move(scratch));
+  } else {
+    target.AssignPlain(value);
+  }
+  result.Clear();
+}
+
+template <bool Plain>
+struct TSetEntry {
+  template <TExprKind K>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectSet<Plain, K>;
+  };
+};
+
+// s := s + t for a plain variable s holding a String and a String constant or variable t, once the join's own
+// site has matched them: t is appended to s in place, copied first only when another value shares s. The
+// join's stop test, length check and message pass come where its call would have them, and a variable
+// changed while messages were processed gets the joined value as the general path would give it.
+void DirectSetAppend(TExprList args, Variant& result) {
+  TVarExpr& target = VarNode(args[0]);
+  TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
+  const TCallSite& site = join.Site();
+  TExpr* tailNode = join.Args()[1];
+  const Variant& tail = tailNode->NodeKind() == TExprKind::Const ? static_cast<TConstExpr*>(tailNode)->Value
+                                                                 : VarNode(tailNode).Item->Value;
+  Variant& held = target.Item->Value;
+  // The join's match (STRING, STRING) holding means that both hold Strings.
+  if (site.Busy || !site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String ||
+      tail.Kind() != TVarKind::String) {
+    DirectSet<true, TExprKind::Func>(args, result);
+    return;
+  }
+  try {
+    join.Func->CheckStop();
+    if (held.AsString().size() + tail.AsString().size() > MaxStringLength) {
+      throw std::runtime_error(SStringTooLong);
+    }
+  } catch (...) {
+    join.RethrowAsCall();
+  }
+  if (!join.Func->ProcessesMessages()) {
+    held.MutableString().append(tail.AsString());
+  } else {
+    Variant before = held, added = tail;
+    try {
+      join.Func->ProcessMessages();
+    } catch (...) {
+      join.RethrowAsCall();
+    }
+    if (target.Item->TypeFlags == (VAR | STRING) && held.SharesString(before)) {
+      before.Clear();  // so that the variable is the string's only holder again
+      held.MutableString().append(added.AsString());
+    } else {
+      Variant joined;
+      Arithmetic<TArithmeticOp::Add>(before, added, false, joined);
+      target.AssignPlain(std::move(joined));
+    }
+  }
+  result.Clear();
+}
+
 class TSetFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
+  TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
+    const TVarExpr& target = VarNode(args[0]);
+    const TExprKind kind = args[1]->NodeKind();
+    if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
+    if (IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
+    return ForKind<TSetEntry<true>::Of>(kind);
+  }
 };
 
 class TSetArrayFunc final : public TFunction {
@@ -153,6 +234,7 @@ class TForFunc final : public TFunction {
     const Variant step = args[3]->ValueOf(scratch);
     const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
+    const bool plain = variable.IsPlainVariable();
     variable.AssignNode(start);
     Variant element, next;
     for (;;) {
@@ -165,7 +247,11 @@ class TForFunc final : public TFunction {
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
       Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
-      variable.AssignNode(next);
+      if (plain) {
+        variable.AssignPlain(next);
+      } else {
+        variable.AssignNode(next);
+      }
       EndIteration(*this);
     }
   }

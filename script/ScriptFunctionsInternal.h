@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "script/ScriptRegistry.h"
@@ -36,6 +37,143 @@ inline const Variant& ValueArg(TExprList args, std::size_t index) {
   assert(args[index]->NodeKind() == TExprKind::Const);
   return static_cast<const TConstExpr*>(args[index])->Value;
 }
+
+// The value of an argument passed by value, read by a direct call for a node of kind K: a constant's and a
+// variable's in place (the variable's with Eval's test that it holds something), anything else computed into
+// `scratch`.
+template <TExprKind K>
+inline const Variant& DirectOperand(TExpr* node, Variant& scratch) {
+  if constexpr (K == TExprKind::Const) {
+    return static_cast<const TConstExpr*>(node)->Value;
+  } else if constexpr (K == TExprKind::Var) {
+    return static_cast<const TVarExpr*>(node)->HeldValue();
+  } else if constexpr (K == TExprKind::Func) {
+    static_cast<TFuncExpr*>(node)->Eval(scratch);
+    return scratch;
+  } else {
+    node->Eval(scratch);
+    return scratch;
+  }
+}
+
+// Whether evaluating a node of kind K may run code (and so change a variable read before it).
+constexpr bool RunsCode(TExprKind kind) {
+  return kind == TExprKind::Func || kind == TExprKind::Array;
+}
+
+using TUnaryCompute = void (*)(const Variant& a, Variant& result);
+using TBinaryCompute = void (*)(const Variant& a, const Variant& b, Variant& result);
+
+template <TUnaryCompute Compute, TExprKind A>
+void DirectUnary(TExprList args, Variant& result) {
+  Variant first;
+  Compute(DirectOperand<A>(args[0], first), result);
+}
+
+// The two arguments in order, as the protocol computes them: a variable followed by an argument that runs
+// code is copied first, as the protocol's copy would be.
+template <TBinaryCompute Compute, TExprKind A, TExprKind B>
+void DirectBinary(TExprList args, Variant& result) {
+  Variant first, second;
+  if constexpr (A == TExprKind::Var && RunsCode(B)) {
+    first = DirectOperand<A>(args[0], second);
+    Compute(first, DirectOperand<B>(args[1], second), result);
+  } else {
+    const Variant& a = DirectOperand<A>(args[0], first);
+    Compute(a, DirectOperand<B>(args[1], second), result);
+  }
+}
+
+// The direct calls of one computation by the kind of the (next) argument node.
+template <TUnaryCompute Compute>
+struct TUnaryEntry {
+  template <TExprKind A>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectUnary<Compute, A>;
+  };
+};
+
+template <TBinaryCompute Compute, TExprKind A>
+struct TBinaryEntry {
+  template <TExprKind B>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectBinary<Compute, A, B>;
+  };
+};
+
+// Picks F's entry for a node's kind.
+template <template <TExprKind> class F>
+TDirectCall ForKind(TExprKind kind) {
+  switch (kind) {
+    case TExprKind::Const:
+      return F<TExprKind::Const>::Entry;
+    case TExprKind::Var:
+      return F<TExprKind::Var>::Entry;
+    case TExprKind::Array:
+      return F<TExprKind::Array>::Entry;
+    case TExprKind::Func:
+      break;
+  }
+  return F<TExprKind::Func>::Entry;
+}
+
+// Both arguments passed by value (no VAR or FUNC in their effective flags).
+inline bool ByValue(std::span<const int> effective) {
+  for (int flags : effective) {
+    if (flags & (VAR | FUNC)) return false;
+  }
+  return true;
+}
+
+template <TUnaryCompute Compute>
+TDirectCall BindUnary(TExprList args, std::span<const int> effective) {
+  if (args.size() != 1 || !ByValue(effective)) return nullptr;
+  return ForKind<TUnaryEntry<Compute>::template Of>(args[0]->NodeKind());
+}
+
+template <TBinaryCompute Compute>
+TDirectCall BindBinary(TExprList args, std::span<const int> effective) {
+  if (args.size() != 2 || !ByValue(effective)) return nullptr;
+  switch (args[0]->NodeKind()) {
+    case TExprKind::Const:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Const>::template Of>(args[1]->NodeKind());
+    case TExprKind::Var:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Var>::template Of>(args[1]->NodeKind());
+    case TExprKind::Array:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Array>::template Of>(args[1]->NodeKind());
+    case TExprKind::Func:
+      break;
+  }
+  return ForKind<TBinaryEntry<Compute, TExprKind::Func>::template Of>(args[1]->NodeKind());
+}
+
+// A built-in whose arguments all pass by value and whose work is Compute over their values, with a direct
+// call for every kind of argument node. Compute's result always fits the declared result type.
+template <TUnaryCompute Compute>
+class TUnaryFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override { Compute(ValueArg(args, 0), result); }
+  TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
+    return BindUnary<Compute>(args, effective);
+  }
+};
+
+template <TBinaryCompute Compute>
+class TBinaryFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Compute(ValueArg(args, 0), ValueArg(args, 1), result);
+  }
+  TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
+    return BindBinary<Compute>(args, effective);
+  }
+};
+
+// Whether `node` is a call of the built-in + joining the variable `item` and a constant or another variable:
+// the assignment of such a call to the same variable appends in place.
+bool IsAppendTo(const TExpr& node, const TDataItem& item);
 
 // Integer kinds (also the byte and 16-bit ones a host may store).
 inline bool IsIntegerValue(const Variant& value) {

@@ -25,10 +25,23 @@ void SetScriptHost(IScriptHost* host);
 
 namespace detail {
 extern IScriptHost* currentScriptHost;  // never null; read by every call's stop test
+// True while the default host is installed: it never terminates and processes nothing, so the calls' stop
+// tests and message passes need not ask it.
+extern bool quietScriptHost;
 }  // namespace detail
 
 inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
+}
+
+// Whether the application is terminating, without asking the default host.
+inline bool ScriptHostTerminated() {
+  return !detail::quietScriptHost && detail::currentScriptHost->Terminated();
+}
+
+// One pass over the application's pending messages, without asking the default host.
+inline void ScriptHostProcessMessages() {
+  if (!detail::quietScriptHost) detail::currentScriptHost->ProcessMessages();
 }
 
 }  // namespace halvane

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ class TFunction {
   // node itself for VAR and FUNC parameters and otherwise a TConstExpr with the value computed before the
   // call. `result` is empty on entry.
   virtual void Eval(int pat, TExprList args, Variant& result) = 0;
+  // Offered each pattern a call site matched, with the call's nodes and their effective flags: a function may
+  // hand back a direct call that does what computing the arguments, Eval and the result check would do for
+  // these nodes while their flags stay as matched. Null, the default, keeps the general path.
+  virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
 
   void AddPattern(std::unique_ptr<TTypes> types);
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
@@ -44,6 +49,8 @@ class TFunction {
   void CheckStop() const;
   // Lets the application process its pending window messages once, unless the registry is blocking.
   void ProcessMessages() const;
+  // Whether ProcessMessages may run anything: false for a blocking registry or the default host.
+  bool ProcessesMessages() const;
 
   TFuncs* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
@@ -52,13 +59,13 @@ class TFunction {
 
  private:
   friend class TFuncs;
-  friend class TFuncExpr;  // a call node runs the protocol through RunCall
+  friend class TFuncExpr;  // a call node runs the protocol through CallOnSite
 
-  // Call's body, which a call node's Eval runs in place; `site`, if any, is made for these arguments.
-  void RunCall(TExprList args, Variant& result, TCallSite* site);
-  // The protocol between the stop test and the message pass, on a site made for these arguments.
+  // The protocol between the stop test and the message pass, on a site made for these arguments; while the
+  // site is in use by a call that has not returned, on temporary storage.
+  void CallOnSite(TExprList args, Variant& result, TCallSite& site);
+  // The same on a site that is not in use.
   void CallAt(TExprList args, Variant& result, TCallSite& site);
-  void CallOnTemporarySite(TExprList args, Variant& result);
   int ChoosePattern(TCallSite& site) const;
   void Match(TExprList args, TCallSite& site) const;
 
@@ -80,7 +87,7 @@ class IFuncsObserver {
 // The registry: owns its functions, in the order of adding, and finds them by upper-case name.
 class TFuncs {
  public:
-  TFuncs();  // registers the built-in functions
+  TFuncs();  // registers the built-in functions (defined by the built-ins' library, ScriptFunctions.cpp)
   ~TFuncs();
   TFuncs(const TFuncs&) = delete;
   TFuncs& operator=(const TFuncs&) = delete;
@@ -113,11 +120,15 @@ class TFuncs {
 
 // Every call runs these, so they are inline.
 inline void TFunction::CheckStop() const {
-  if (ScriptHost().Terminated() || (owner_ && owner_->StopRequested())) throw EStop();
+  if (ScriptHostTerminated() || (owner_ && owner_->StopRequested())) throw EStop();
+}
+
+inline bool TFunction::ProcessesMessages() const {
+  return owner_ && !owner_->Blocking() && !detail::quietScriptHost;
 }
 
 inline void TFunction::ProcessMessages() const {
-  if (owner_ && !owner_->Blocking()) ScriptHost().ProcessMessages();
+  if (owner_ && !owner_->Blocking()) ScriptHostProcessMessages();
 }
 
 }  // namespace halvane
