@@ -96,12 +96,16 @@ void TArrayExpr::AddIndex(std::unique_ptr<TExpr> index) {
 }
 
 void TArrayExpr::CheckDimensions() const {
+  const bool fits = !(Item->TypeFlags & VOID) && Item->Value.Kind() == TVarKind::Array &&
+                    static_cast<size_t>(Item->Value.AsArray().DimCount()) == Indices.size();
+  if (!fits) RaiseDimensions();
+}
+
+void TArrayExpr::RaiseDimensions() const {
   if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
   const int dimensions = Item->Value.Kind() == TVarKind::Array ? Item->Value.AsArray().DimCount() : 0;
-  if (static_cast<size_t>(dimensions) != Indices.size()) {
-    throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
-                           {std::to_string(Indices.size()), std::to_string(dimensions)}));
-  }
+  throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
+                         {std::to_string(Indices.size()), std::to_string(dimensions)}));
 }
 
 size_t TArrayExpr::FlatIndex() {
@@ -111,17 +115,26 @@ size_t TArrayExpr::FlatIndex() {
   };
   CheckDimensions();
   std::array<int, kMaxIndices> values;
+  bool ranCode = false;
   for (size_t d = 0; d < Indices.size(); ++d) {
+    TExpr& indexNode = *Indices[d];
     Variant scratch;
-    const int index = VariantToInteger(Indices[d]->ValueOf(scratch));
+    const Variant& indexValue = indexNode.ValueOf(scratch);
+    const int index =
+        indexValue.Kind() == TVarKind::Integer ? indexValue.AsInteger() : VariantToInteger(indexValue);
     // An index expression may call a host command that changes the variable, so look at it anew.
-    CheckDimensions();
+    if (indexNode.NodeKind() == TExprKind::Func || indexNode.NodeKind() == TExprKind::Array) {
+      ranCode = true;
+      CheckDimensions();
+    }
     const int high = Item->Value.AsArray().HighBound(static_cast<int>(d));
     if (index > high || index < 0) throw outOfBounds(index, d, high);
     values[d] = index;
   }
-  // The element's number by the array as it is now, after every index expression has run.
+  // The element's number by the array as it is now, after every index expression has run; an index that
+  // ran no code leaves the bounds checked above as they are.
   const TVariantArray& array = Item->Value.AsArray();
+  if (!ranCode && Indices.size() == 1) return static_cast<size_t>(values[0]);
   size_t n = 0, m = 1;
   for (size_t d = 0; d < Indices.size(); ++d) {
     const int high = array.HighBound(static_cast<int>(d));
@@ -201,7 +214,8 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
 void TFuncExpr::Eval(Variant& value) {
   try {
     Func->CheckStop();
-    if (site_.Direct && !site_.Busy && site_.MatchHolds()) {
+    // A direct call keeps nothing in the site, so it may run while the site is in use.
+    if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
     } else {
       if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);

@@ -176,6 +176,7 @@ class TArrayExpr : public TVarExpr {
 
  private:
   void CheckDimensions() const;
+  [[noreturn]] void RaiseDimensions() const;
 };
 
 // What the call protocol keeps per call node between calls, so that a call allocates nothing: the argument
@@ -193,8 +194,9 @@ struct TCallSite {
   // Whether the site was prepared for this very list (what it watches belongs to that list's nodes).
   bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
   // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
-  bool MatchHolds() const {
-    if (!Cached) return false;
+  bool MatchHolds() const { return Cached && FlagsHold(); }
+  // For a site with a direct call, which it has only while the match is kept.
+  bool FlagsHold() const {
     for (const TWatched& watched : Watched) {
       if (*watched.TypeFlags != watched.Matched) return false;
     }

@@ -23,7 +23,7 @@ bool ToInt64(long double whole, std::int64_t& value) {
   return true;
 }
 
-void Negate(const Variant& value, Variant& result) {
+[[gnu::always_inline]] inline void Negate(const Variant& value, Variant& result) {
   if (IsIntegerValue(value)) {
     result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
   } else {
@@ -34,7 +34,7 @@ using TNegFunc = TUnaryFunc<&Negate>;
 
 // +, - and * as operators: two Integers wrap around to 32 bits.
 template <TArithmeticOp Op>
-void Wrapping(const Variant& a, const Variant& b, Variant& result) {
+[[gnu::always_inline]] inline void Wrapping(const Variant& a, const Variant& b, Variant& result) {
   Arithmetic<Op>(a, b, false, result);
 }
 using TAddFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Add>>;
@@ -50,7 +50,8 @@ enum class TIntegerOp { Div, Mod };
 
 // Truncating division; the remainder has the dividend's sign.
 template <TIntegerOp Op>
-void IntegerDivision(const Variant& dividend, const Variant& divisor, Variant& result) {
+[[gnu::always_inline]] inline void IntegerDivision(const Variant& dividend, const Variant& divisor,
+                                                   Variant& result) {
   const std::int32_t a = IntegerOf(dividend);
   const std::int32_t b = IntegerOf(divisor);
   if (b == 0) throw std::runtime_error("Division by zero");

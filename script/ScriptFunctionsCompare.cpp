@@ -7,7 +7,7 @@ namespace halvane {
 namespace {
 
 template <TCompareOp Op>
-void Comparison(const Variant& a, const Variant& b, Variant& result) {
+[[gnu::always_inline]] inline void Comparison(const Variant& a, const Variant& b, Variant& result) {
   result = Variant(Compare<Op>(a, b));
 }
 using TGreaterFunc = TBinaryFunc<&Comparison<TCompareOp::Greater>>;
@@ -17,7 +17,7 @@ using TUnEqualFunc = TBinaryFunc<&Comparison<TCompareOp::UnEqual>>;
 using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>>;
 using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>>;
 
-void Not(const Variant& value, Variant& result) {
+[[gnu::always_inline]] inline void Not(const Variant& value, Variant& result) {
   result = Variant(!BooleanOf(value));
 }
 using TNotFunc = TUnaryFunc<&Not>;
@@ -26,7 +26,7 @@ enum class TLogicOp { And, Or, Xor };
 
 // Both operands were evaluated before the call: there is no short cut.
 template <TLogicOp Op>
-void Logic(const Variant& first, const Variant& second, Variant& result) {
+[[gnu::always_inline]] inline void Logic(const Variant& first, const Variant& second, Variant& result) {
   const bool a = BooleanOf(first);
   const bool b = BooleanOf(second);
   result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);

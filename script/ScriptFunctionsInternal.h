@@ -217,11 +217,22 @@ void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool 
 // promote is false and giving the exact result as a Float when it is true (the
 // value arithmetic of inc, dec and FOR); otherwise in extended precision,
 // stored as a Float; two Strings added are joined. Two Integers, what loops
-// mostly compute, are handled inline.
+// mostly compute, are handled inline, and so are Floats with Floats or
+// Integers, in the same extended precision as every other pair.
 template <TArithmeticOp Op>
-void Arithmetic(const Variant& a, const Variant& b, bool promote, Variant& result) {
-  if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
+[[gnu::always_inline]] inline void Arithmetic(const Variant& a, const Variant& b, bool promote,
+                                              Variant& result) {
+  const TVarKind ka = a.Kind(), kb = b.Kind();
+  if (ka == TVarKind::Integer && kb == TVarKind::Integer) {
     StoreIntegerResult(ExactIntegerResult(Op, a.AsInteger(), b.AsInteger()), promote, result);
+  } else if ((ka == TVarKind::Double || ka == TVarKind::Integer) &&
+             (kb == TVarKind::Double || kb == TVarKind::Integer)) {
+    const long double x = ka == TVarKind::Double ? a.AsFloat() : a.AsInteger();
+    const long double y = kb == TVarKind::Double ? b.AsFloat() : b.AsInteger();
+    const long double exact = Op == TArithmeticOp::Add        ? x + y
+                              : Op == TArithmeticOp::Subtract ? x - y
+                                                              : x * y;
+    result = Variant(static_cast<double>(exact));
   } else {
     MixedArithmetic(Op, a, b, promote, result);
   }
@@ -248,7 +259,7 @@ bool MixedCompare(const Variant& a, const Variant& b);
 // NaN is unequal to everything, itself included). Two Integers are compared
 // inline.
 template <TCompareOp Op>
-bool Compare(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline bool Compare(const Variant& a, const Variant& b) {
   if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
     return Ordered<Op>(a.AsInteger(), b.AsInteger());
   }

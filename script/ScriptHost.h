@@ -39,9 +39,4 @@ inline bool ScriptHostTerminated() {
   return !detail::quietScriptHost && detail::currentScriptHost->Terminated();
 }
 
-// One pass over the application's pending messages, without asking the default host.
-inline void ScriptHostProcessMessages() {
-  if (!detail::quietScriptHost) detail::currentScriptHost->ProcessMessages();
-}
-
 }  // namespace halvane

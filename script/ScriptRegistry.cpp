@@ -158,7 +158,15 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
   if (site.Cached) site.Direct = Bind(pattern, args, site.Effective);
 }
 
+int detail::registriesStopping = 0;
+
+void TFuncs::SetStopRequested(bool stop) {
+  if (stop != stopRequested_) detail::registriesStopping += stop ? 1 : -1;
+  stopRequested_ = stop;
+}
+
 TFuncs::~TFuncs() {
+  SetStopRequested(false);
   functionList_.clear();
   const std::vector<IFuncsObserver*> observers = observers_;
   for (IFuncsObserver* observer : observers) observer->FuncsRemoved(*this);

@@ -103,7 +103,7 @@ class TFuncs {
 
   // While set, every call raises the stop signal. The script component clears it at each compile and run.
   bool StopRequested() const { return stopRequested_; }
-  void SetStopRequested(bool stop) { stopRequested_ = stop; }
+  void SetStopRequested(bool stop);
   // When false, every completed call lets the application process its pending messages.
   bool Blocking() const { return blocking_; }
   void SetBlocking(bool blocking) { blocking_ = blocking; }
@@ -119,16 +119,23 @@ class TFuncs {
 };
 
 // Every call runs these, so they are inline.
+namespace detail {
+// How many registries have a stop requested, so that a call's stop test reads one word while none has.
+extern int registriesStopping;
+}  // namespace detail
+
 inline void TFunction::CheckStop() const {
-  if (ScriptHostTerminated() || (owner_ && owner_->StopRequested())) throw EStop();
+  if (ScriptHostTerminated() || (detail::registriesStopping && owner_ && owner_->StopRequested())) {
+    throw EStop();
+  }
 }
 
 inline bool TFunction::ProcessesMessages() const {
-  return owner_ && !owner_->Blocking() && !detail::quietScriptHost;
+  return !detail::quietScriptHost && owner_ && !owner_->Blocking();
 }
 
 inline void TFunction::ProcessMessages() const {
-  if (owner_ && !owner_->Blocking()) ScriptHostProcessMessages();
+  if (ProcessesMessages()) ScriptHost().ProcessMessages();
 }
 
 }  // namespace halvane

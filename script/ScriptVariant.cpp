@@ -288,7 +288,7 @@ void TVariantArray::SetElement(size_t n, const Variant& value) {
       booleans_[n] = VariantToBoolean(value);
       break;
     case INTEGER:
-      integers_[n] = VariantToInteger(value);
+      integers_[n] = value.Kind() == TVarKind::Integer ? value.AsInteger() : VariantToInteger(value);
       break;
     case FLOAT:
       floats_[n] = static_cast<double>(VariantToFloat(value));
