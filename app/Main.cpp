@@ -5,27 +5,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
-#include "app/Screenshot.h"
+#include "app/ModelView.h"
 #include "app/Startup.h"
+#include "render/Application.h"
+#include "render/Input.h"
+#include "render/MessageBox.h"
+#include "render/Timer.h"
 
 namespace halvane {
-
-namespace {
-// Frame times kept for --bench when no frame count bounds the run.
-constexpr size_t kDefaultStatsCapacity = 1 << 20;
-}  // namespace
 
 TMainForm::TMainForm(const TRunOptions& options)
     : TWindow(nullptr),
       options_(options),
-      stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0),
-      windowStats_(options.BenchEvery > 0 ? kDefaultStatsCapacity : 0) {
+      automation_(options_),
+      keySpeed_(options.Speed / 2),
+      fireShown_(!options.NoFire) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
+  OnMouseDown = [this](TMouseButton button, TShiftState) {
+    if (Console) Console->MouseDown(button);
+  };
+  OnMouseWheel = [this](int steps, TShiftState) {
+    if (Console) Console->MouseWheel(steps);
+  };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
 }
@@ -38,75 +45,60 @@ void TMainForm::FormCreate() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   HideCursor();
   OpenGL = std::make_unique<TOpenGL>(this);
+  if (!ChooseModeAndCreateContext()) return;
+  SetVSync(Paced(options_));
+  SetupGLState();
+  CreateCamera();
+  CreateFrameTimer();
+  CreateFont();
+  CreateConsole();
+  CreateMesh();
+  CreateFire();
+  PlaceCamera();
+  Camera->Apply();
+  started_ = true;
+  Timer->SetEnabled(true);
+}
 
+// The start-up dialog picks the mode (or --mode does, without showing it);
+// its size and depth go to the GL object and the overlay, then the context
+// is made. False after Close in the dialog: nothing else may run without a
+// context.
+bool TMainForm::ChooseModeAndCreateContext() {
   int modalResult = mrOk;
-  {
-    auto dialog = std::make_unique<TStartupForm>(nullptr);
-    dialog->FullscreenCheckBox.SetChecked(!options_.Windowed);
-    dialog->FullscreenCheckBox.Enabled = false;
-    if (options_.ModeIndex) {
-      dialog->ModesComboBox.ItemIndex = *options_.ModeIndex;
-      dialog->ModesComboBoxChange();
-    } else if (!BatchMode()) {
-      modalResult = dialog->ShowModal();
-    }
-    OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
-    OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
-    ScreenWidth = static_cast<int>(dialog->ModeWidth);
-    ScreenHeight = static_cast<int>(dialog->ModeHeight);
-    if (!dialog->Fullscreen)
-      SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
-    OpenGL->SetFullscreen(dialog->Fullscreen);
-    ColorBits = static_cast<uint8_t>(dialog->ModeBits);
-    if (modalResult == mrClose) {
-      Application().Terminate();
-      return;  // nothing below may run without a context
-    }
-    OpenGL->CreateContext();
+  auto dialog = std::make_unique<TStartupForm>(nullptr);
+  dialog->FullscreenCheckBox.SetChecked(!options_.Windowed);
+  dialog->FullscreenCheckBox.Enabled = false;
+  if (options_.ModeIndex) {
+    dialog->ModesComboBox.ItemIndex = *options_.ModeIndex;
+    dialog->ModesComboBoxChange();
+  } else if (!BatchMode()) {
+    modalResult = dialog->ShowModal();
   }
+  OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
+  OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
+  ScreenWidth = static_cast<int>(dialog->ModeWidth);
+  ScreenHeight = static_cast<int>(dialog->ModeHeight);
+  if (!dialog->Fullscreen)
+    SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
+  OpenGL->SetFullscreen(dialog->Fullscreen);
+  ColorBits = static_cast<uint8_t>(dialog->ModeBits);
+  if (modalResult == mrClose) {
+    Application().Terminate();
+    return false;
+  }
+  OpenGL->CreateContext();
   if (OpenGL->RC == nullptr) {
     exitCode_ = 1;
     Application().Terminate();
     throw std::runtime_error("Could not create an OpenGL rendering context on this display");
   }
+  return true;
+}
 
-  SetupGLState();
-  Camera = std::make_unique<TFirstPersonCamera>();
-  Camera->Position = MakeVector(0, 2, 0);
-  Camera->ViewVolume.ViewportWidth = ClientWidth();
-  Camera->ViewVolume.ViewportHeight = ClientHeight();
-  Camera->ViewVolume.FarClip = 50.0;
-  CreateFrameTimer();
-
-  Font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
-  Font->GridMode = true;
-  Font->SetFade(1);
-
-  Console = std::make_unique<TConsole>(*Font);
-  Console->CharSet = 0;
-  Console->SetVisible(0);
-  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
-  Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
-  Console->AddPrompt();
-
-  Mesh = std::make_unique<TMeshASE>();
-  Mesh->TexturePath = "Data\\Textures\\";
-  Mesh->Load("Data\\Models\\pillars2.ASE");
-  Mesh->UseVertexNormals = true;
-  Mesh->BuildBoundingVolumes();
-
-  Fire = std::make_unique<TFire>();
-  Fire->UpdateInterval = 0;
-  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  Fire->LoadTexture("Data\\Textures\\particle.JPG");
-  Fire->Origin = MakeVector(0, 1, 0);
-  Fire->ParticleSize = 0.5f;
-  Fire->Decay = 0.1f;
-  Fire->Init(30);
-
-  Camera->Apply();
-  started_ = true;
-  Timer->SetEnabled(true);
+bool TMainForm::SetVSync(bool on) {
+  if (!on) return SetSwapInterval(0);
+  return SetSwapInterval(-1) || SetSwapInterval(1);
 }
 
 void TMainForm::SetupGLState() {
@@ -117,6 +109,14 @@ void TMainForm::SetupGLState() {
   glEnable(GL_BLEND);
 }
 
+void TMainForm::CreateCamera() {
+  Camera = std::make_unique<TFirstPersonCamera>();
+  Camera->Position = MakeVector(0, 2, 0);
+  Camera->ViewVolume.ViewportWidth = ClientWidth();
+  Camera->ViewVolume.ViewportHeight = ClientHeight();
+  Camera->ViewVolume.FarClip = 50.0;
+}
+
 void TMainForm::CreateFrameTimer() {
   Timer = new TGLTimer(this);
   Timer->SetEnabled(false);
@@ -124,28 +124,117 @@ void TMainForm::CreateFrameTimer() {
   Timer->SetInterval(0);
 }
 
+void TMainForm::CreateFont() {
+  Font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
+  Font->GridMode = true;
+  Font->SetFade(1);
+}
+
+void TMainForm::CreateConsole() {
+  Console = std::make_unique<TConsole>(*Font);
+  Console->CharSet = 0;
+  Console->SetVisible(0);
+  // The console works without its background; a decoder that gives up
+  // (even for want of memory) costs the picture and nothing else.
+  const char* const background = "Data\\UI\\conback.JPG";
+  bool loaded = false;
+  try {
+    loaded = Console->Background.LoadFromFile(background);
+  } catch (const std::exception&) {
+  }
+  Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->History.UseFile(DefaultConsoleHistoryPath());
+  Console->AddPrompt();
+  if (!loaded) ReportFailure(std::string("Could not load console background ") + background);
+}
+
+void TMainForm::CreateMesh() {
+  std::string message;
+  if (!LoadModel(options_.Model.empty() ? "Data\\Models\\pillars2.ASE" : options_.Model, &message))
+    ReportFailure(message);
+}
+
+bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
+  auto mesh = std::make_unique<TMeshASE>();
+  mesh->TexturePath = "Data\\Textures\\";
+  const bool loaded = mesh->Load(fileName);
+  if (!loaded && message) *message = "Could not load model " + fileName + ": " + mesh->LoadError;
+  if (!loaded && Mesh) return false;
+  mesh->UseVertexNormals = true;
+  mesh->BuildBoundingVolumes();
+  Mesh = std::move(mesh);
+  return loaded;
+}
+
+void TMainForm::ReportFailure(const std::string& message) {
+  // A console command's message goes out before the console's next prompt;
+  // at start-up the prompt is there already.
+  if (Console && !started_)
+    WriteAboveInputLine([&] { Console->Write(message); });
+  else if (Console)
+    Console->Write(message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+void TMainForm::CreateFire() {
+  Fire = std::make_unique<TFire>();
+  Fire->UpdateInterval = 0;
+  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  const char* const texture = "Data\\Textures\\particle.JPG";
+  if (!Fire->LoadTexture(texture)) ReportFailure(std::string("Could not load particle texture ") + texture);
+  Fire->Origin = MakeVector(0, 1, 0);
+  Fire->ParticleSize = 0.5f;
+  Fire->Decay = 0.1f;
+  Fire->Init(30);
+}
+
+// --camera puts the camera where it says; a model of the user's own is
+// otherwise seen whole, from in front.
+void TMainForm::PlaceCamera() {
+  if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
+  if (const auto& start = options_.Camera) {
+    Camera->Position = MakeVector(start->X, start->Y, start->Z);
+    Camera->Pitch = start->Pitch;
+    Camera->Yaw = start->Yaw;
+  }
+}
+
+// One frame. --empty-frame leaves out the scene objects to time the loop
+// itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
-    Mesh->Draw(*Camera);
-    SetCaption(std::to_string(Mesh->DrawnCount));
-    Fire->BeginDraw();
-    Fire->Update(GetTickCount());
-    Fire->Draw(*Camera);
-    Fire->EndDraw();
-    SetOrtho2D(ClientWidth(), ClientHeight());
-    Console->Draw();
-  } else {
-    SetOrtho2D(ClientWidth(), ClientHeight());
+    DrawMesh();
+    if (fireShown_) DrawFire();
   }
+  SetOrtho2D(ClientWidth(), ClientHeight());
+  if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
+  Move();
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
+  OpenGL->Swap();
+}
+
+void TMainForm::DrawMesh() {
+  Mesh->Draw(*Camera);
+  SetCaption(std::to_string(Mesh->DrawnCount));
+}
+
+void TMainForm::DrawFire() {
+  Fire->BeginDraw();
+  Fire->Update(GetTickCount());
+  Fire->Draw(*Camera);
+  Fire->EndDraw();
+}
+
+// Each call every frame, also with speed 0.
+void TMainForm::Move() {
   Camera->MoveForward(ForwardSpeed);
   Camera->StrafeLeft(StrafeLeftSpeed);
   Camera->StrafeRight(StrafeRightSpeed);
-  AfterFrame();
-  OpenGL->Swap();
 }
 
 // The cursor is put back at the centre every frame and the distance it
@@ -168,50 +257,23 @@ void TMainForm::MouseLook() {
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
 }
 
-// The automation of HalvaneTest's flags: the screenshot is read back before
-// the swap, the frame count closes the window through the normal close path.
-void TMainForm::AfterFrame() {
-  ++framesDrawn_;
-  const uint64_t now = options_.Bench || options_.BenchEvery ? MonotonicNanoseconds() : 0;
-  if (options_.Bench) stats_.Frame(now);
-  if (options_.BenchEvery) {
-    windowStats_.Frame(now);
-    if (windowStats_.Span() >= uint64_t{options_.BenchEvery} * 1000000000) {
-      std::printf("%s\n", windowStats_.Report().c_str());
-      std::fflush(stdout);
-      windowStats_.Reset();
-      windowStats_.Frame(now);
-    }
-  }
-  if (options_.CheckGL)
-    while (glGetError() != GL_NO_ERROR) ++glErrors_;
-  const bool last = options_.Frames && framesDrawn_ >= *options_.Frames;
-  if (!options_.Screenshot.empty() && (last || !options_.Frames)) {
-    std::string error;
-    if (!SaveScreenshot(options_.Screenshot, ClientWidth(), ClientHeight(), &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      exitCode_ = 1;
-    }
-  }
-  if (last) Close();
-}
-
-void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
+void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
+  if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
   switch (key) {
     case VK_ESCAPE:
       Close();
       break;
     case VK_LEFT:
-      StrafeLeftSpeed = 0.1f;
+      StrafeLeftSpeed = keySpeed_;
       break;
     case VK_UP:
-      ForwardSpeed = 0.1f;
+      ForwardSpeed = keySpeed_;
       break;
     case VK_RIGHT:
-      StrafeRightSpeed = 0.1f;
+      StrafeRightSpeed = keySpeed_;
       break;
     case VK_DOWN:
-      ForwardSpeed = -0.1f;
+      ForwardSpeed = -keySpeed_;
       break;
     default:
       break;
@@ -242,28 +304,10 @@ void TMainForm::FormKeyPress(char& key) {
   if (Console && Console->Visible()) Console->KeyPress(static_cast<uint8_t>(key));
 }
 
-void TMainForm::TypeIntoConsole(const std::vector<std::string>& lines) {
-  if (!Console) return;
-  for (const std::string& line : lines) {
-    for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
-    Console->KeyPress(VK_RETURN);
-  }
-}
-
 void TMainForm::FormDestroy() {
   if (Timer != nullptr) Timer->SetEnabled(false);
   ShowCursor();
-  if (options_.ReportCamera && Camera)
-    std::printf("camera %.4f %.4f %.4f pitch %.4f yaw %.4f\n", Camera->Position.x, Camera->Position.y,
-                Camera->Position.z, Camera->Pitch, Camera->Yaw);
-  if (!options_.DumpConsole.empty() && Console) {
-    try {
-      Console->Lines.SaveToFile(options_.DumpConsole);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      exitCode_ = 1;
-    }
-  }
+  automation_.AtClose(Camera.get(), Console ? &Console->Lines : nullptr);
   // The objects that hold GL resources go while the context is still current.
   Mesh.reset();
   Fire.reset();
@@ -271,8 +315,6 @@ void TMainForm::FormDestroy() {
   Font.reset();
   Camera.reset();
   OpenGL.reset();
-  if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
-  if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
 }
 
 }  // namespace halvane

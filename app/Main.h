@@ -4,18 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ApplicationScriptHost.h"
-#include "app/FrameStats.h"
 #include "app/GLTimer.h"
+#include "app/RunAutomation.h"
 #include "app/RunOptions.h"
 #include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
 #include "render/GLClass.h"
-#include "render/WindowSystem.h"
+#include "render/Window.h"
 #include "scene/Camera.h"
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
@@ -58,22 +59,61 @@ class TMainForm : public TWindow {
   TFunc GetExtensionsFunc;
   TFunc GetRendererFunc;
 
-  // Types each line into the console, character by character, then Enter.
-  void TypeIntoConsole(const std::vector<std::string>& lines);
+  // Reads an ASE file with the start-up's texture folder and mesh set-up and
+  // draws it from the next frame on. On failure the model shown so far stays
+  // (at start-up, when there is none yet, what could be read is shown) and
+  // *message is "Could not load model FILE: " + the reader's reason.
+  bool LoadModel(const std::string& fileName, std::string* message);
+  // A failure the user should see: a console line (once the console exists)
+  // and the same on standard error.
+  void ReportFailure(const std::string& message);
+
+  // Movement per frame while an arrow key is held (the keys move the camera
+  // by twice their speed, so they take half of it).
+  float Speed() const { return keySpeed_ * 2; }
+  void SetSpeed(float unitsPerFrame) { keySpeed_ = unitsPerFrame / 2; }
+  void SetFireShown(bool shown) { fireShown_ = shown; }
+  // Paces the frames by the display's refresh (adaptive sync where the
+  // driver has it, plain sync otherwise) or lets them run unpaced. False
+  // when the driver offers neither kind of sync.
+  bool SetVSync(bool on);
+
+  // The run's --exec lines and --run files, in their order, before the first
+  // frame. Refuses them all, with the reason in *error, when a line is
+  // longer than the console's input line or a file cannot be read.
+  bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
+  // Types the line into the console, character by character, then Enter.
+  void TypeIntoConsole(const std::string& line);
+  // Runs a script with the console's host commands: its output and any error
+  // on the console, above a new input line.
+  void RunScript(const std::string& text);
 
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
   // The exit status the program should report.
-  int ExitCode() const { return exitCode_; }
+  int ExitCode() const { return exitCode_ != 0 ? exitCode_ : automation_.Failed() ? 1 : 0; }
   void SetExitCode(int code) { exitCode_ = code; }
 
  private:
   void LoadComponents();
+  bool ChooseModeAndCreateContext();
+  void CreateCamera();
+  void CreateFont();
+  void CreateConsole();
+  void CreateMesh();
+  void CreateFire();
+  void PlaceCamera();
+  void DrawMesh();
+  void DrawFire();
   void MouseLook();
-  void AfterFrame();
+  void Move();
+  // Runs write with the console's empty input line taken off and put back
+  // after, so that what it writes lands above the input line.
+  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
+  TRunAutomation automation_;  // reads options_
   TApplicationScriptHost scriptHost_;
 
   // Owned by the window, in the order it makes them.
@@ -87,13 +127,11 @@ class TMainForm : public TWindow {
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
+  float keySpeed_ = 0;  // what a held arrow key sets its speed to
+  bool fireShown_ = true;
 
   bool started_ = false;
   int exitCode_ = 0;
-  uint32_t framesDrawn_ = 0;
-  TFrameStats stats_;
-  TFrameStats windowStats_;  // --bench-every: the frames since the last line
-  uint64_t glErrors_ = 0;
 };
 
 }  // namespace halvane

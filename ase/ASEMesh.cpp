@@ -9,7 +9,7 @@
 #include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/FilePaths.h"
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 #include "scene/BoundingVolumes.h"
 #include "scene/Camera.h"
 
@@ -164,9 +164,11 @@ bool TMeshASE::Load(const std::string& FileName) {
   try {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
     hidesBackFaces_.clear();
+    LoadError.clear();
     ASEFile->LoadFromFile(ResolvePath(FileName));
     LoadTextures();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    LoadError = e.what();
     return false;
   }
   return true;

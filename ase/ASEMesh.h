@@ -27,6 +27,9 @@ class TMeshASE : public TMesh {
   // material list, a material or its diffuse map is missing; what was read and
   // created until then stays.
   bool Load(const std::string& FileName) override;
+  // Why the last Load returned false (the reader's own message); empty after
+  // one that succeeded.
+  std::string LoadError;
 
   // Draws every object of the document (top-level ones, then each group's)
   // turned by -90 degrees about x, so that the file's Z-up model stands Y-up:

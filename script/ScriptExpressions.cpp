@@ -7,6 +7,7 @@
 #include "script/ScriptExceptions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
+#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -153,7 +154,7 @@ void TArrayExpr::Eval(Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
@@ -170,7 +171,7 @@ void TArrayExpr::Assign(const Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
@@ -202,6 +203,11 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
   ResultType = Func->ResultType();
 }
 
+// A long operator chain is a deep tree, and freeing it recurses as deep as it is.
+TFuncExpr::~TFuncExpr() {
+  if (StackIsLow()) WithFreshStack([this] { args_.clear(); });
+}
+
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
@@ -212,6 +218,7 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
 // Every statement and operator runs through here. A site whose match holds runs its direct call when the
 // function gave one; everything else takes the function's general protocol.
 void TFuncExpr::Eval(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
   try {
     Func->CheckStop();
     // A direct call keeps nothing in the site, so it may run while the site is in use.
@@ -241,7 +248,7 @@ void TFuncExpr::RethrowAsCall() const {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 

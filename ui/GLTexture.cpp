@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 
 namespace halvane {
 

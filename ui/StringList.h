@@ -15,11 +15,15 @@ class TStringList {
   bool Empty() const { return strings_.empty(); }
   // Raise "List index out of bounds (N)" for an index outside 0..Count-1.
   const std::string& operator[](int index) const;
+  // Writing through it may put a line end into the line.
   std::string& operator[](int index);
 
-  void Add(std::string text) { strings_.push_back(std::move(text)); }
+  void Add(std::string text);
   void Delete(int index);
-  void Clear() { strings_.clear(); }
+  void Clear() {
+    strings_.clear();
+    lineEndFree_ = 0;
+  }
 
   // Every line followed by CR LF.
   std::string Text() const;
@@ -33,9 +37,18 @@ class TStringList {
     Clear();
     AddText(text);
   }
+  // Splits every line that holds a CR or LF there, as reading Text() back
+  // with AddLines would (a line ending in CR is followed by an empty line).
+  // Costs only the lines from the first one that may hold a line end: the
+  // list keeps how many of its leading lines are known to hold none.
+  void SplitLineEnds();
 
-  // Writes every line followed by CR LF; raises "Cannot create file NAME"
-  // when the file cannot be created.
+  // Writes every line followed by CR LF, all or nothing: a new file beside
+  // the target replaces it once it is complete and on the disk, keeping the
+  // target's permissions. Raises "Cannot create file NAME" when the new file
+  // cannot be made or the target is not a regular file (a FIFO, a device, a
+  // folder), and "Cannot write file NAME: REASON; ..." when writing fails;
+  // either way the target is left as it was.
   void SaveToFile(const std::string& fileName) const;
 
   std::vector<std::string>::const_iterator begin() const { return strings_.begin(); }
@@ -44,6 +57,7 @@ class TStringList {
  private:
   void CheckIndex(int index) const;
   std::vector<std::string> strings_;
+  int lineEndFree_ = 0;  // strings_[0 .. lineEndFree_ - 1] hold no CR or LF
 };
 
 }  // namespace halvane

@@ -2,6 +2,7 @@
 message and an orderly exit, never a crash, a hang or an endless stream of message boxes."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -57,7 +58,36 @@ class DataFaultTest(unittest.TestCase):
         self.assertEqual(err.count("Could not load texture Data\\Textures\\stonewall.bmp"), 1, err)
         self.assertEqual(err.count("Could not load texture Data\\Textures\\marble.jpg"), 1, err)
         self.assertIn('Couldn\'t load JPG - "Data\\Textures\\particle.JPG"', err)
+        self.assertIn("Could not load particle texture Data\\Textures\\particle.JPG", err)
         self.assertLess(len(err.splitlines()), 12, err)
+
+    def test_console_background_too_large_for_the_memory_limit_does_not_stop_the_program(self):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("an address-space limit leaves AddressSanitizer no room for its shadow memory")
+        self.copy_data()
+        # The background's header claims 65500 x 16000 pixels (4.2 GB decoded); padded to 1 MB the file
+        # passes the decoder's pixels-per-byte rule, so only memory stops it.
+        path = os.path.join(self.folder, "Data", "UI", "conback.JPG")
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        i = 2
+        while data[i + 1] not in (0xC0, 0xC1, 0xC2):
+            i += 2 + int.from_bytes(data[i + 2:i + 4], "big")
+        data[i + 5:i + 9] = (16000).to_bytes(2, "big") + (65500).to_bytes(2, "big")
+        data += bytes((1 << 20) - len(data))
+        with open(path, "wb") as f:
+            f.write(data)
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (1536 << 20, 1536 << 20))
+
+        with XSession() as x:
+            result = subprocess.run([PROGRAM, "--mode", "640x480", "--windowed", "--frames", "10", "--bench"],
+                                    cwd=self.folder, env=x.env(), capture_output=True, text=True, timeout=60,
+                                    preexec_fn=limit_memory)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("frames 10", result.stdout)
+        self.assertIn("Could not load console background Data\\UI\\conback.JPG", result.stderr)
 
     def test_corrupt_model_draws_nothing_of_it_and_runs(self):
         self.copy_data()

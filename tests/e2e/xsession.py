@@ -9,17 +9,22 @@ import time
 
 
 class XSession:
-    def __init__(self, screen="1024x768x24"):
+    def __init__(self, screen="1024x768x24", any_user=False):
         self.screen = screen
+        self.any_user = any_user  # -ac: clients of other users (an unprivileged test run) may connect
         self.server = None
         self.display = None
+        # The programs started here keep their console history in this folder, not in the user's.
+        self.own_state_home = tempfile.mkdtemp(prefix="halvane-e2e-state-")
+        self.state_home = self.own_state_home
 
     def __enter__(self):
         for number in range(90, 190):
             if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset",
+                 *(["-ac"] if self.any_user else [])],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.time() + 10
             while time.time() < deadline and server.poll() is None:
@@ -45,11 +50,14 @@ class XSession:
         if self.server:
             self.server.terminate()
             self.server.wait(timeout=10)
+            self.server = None
+        shutil.rmtree(self.own_state_home, ignore_errors=True)
 
     def env(self, **extra):
         env = dict(os.environ)
         env.pop("SDL_VIDEODRIVER", None)
         env["DISPLAY"] = self.display
+        env["XDG_STATE_HOME"] = self.state_home
         env.update(extra)
         return env
 

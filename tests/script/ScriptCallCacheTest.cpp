@@ -12,6 +12,7 @@
 
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
+#include "script/ScriptText.h"
 #include "tests/script/FakeScriptHost.h"
 
 namespace halvane::test {
@@ -62,6 +63,13 @@ class TPrintFunc final : public TFunction {
   std::string& output_;
 };
 
+TDataItem* ItemNamed(const TScript& script, const std::string& name) {
+  for (TDataItem* item : script.DataItems()) {
+    if (item->Name == name) return item;
+  }
+  return nullptr;
+}
+
 // Retype(name, value): stores the value in the script's item of that name as a host would, whatever its kind
 // was, and gives the value back; the way to change a variable's kind in the middle of an expression.
 class TRetypeFunc final : public TFunction {
@@ -69,7 +77,7 @@ class TRetypeFunc final : public TFunction {
   explicit TRetypeFunc(TScript& script) : TFunction("RETYPE", {STRING, ALL}, ALL), script_(script) {}
   void Eval(int, TExprList args, Variant& result) override {
     Variant name, value;
-    TDataItem* item = script_.FindDataItem(args[0]->ValueOf(name).AsString());
+    TDataItem* item = ItemNamed(script_, UpperCase(args[0]->ValueOf(name).AsString()));
     result = args[1]->ValueOf(value);
     if (item) item->SetValue(result);
   }
@@ -230,13 +238,13 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
       "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END";
   // Every seventh message pass resets s, as a window message handled between calls could.
   ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 7 == 0) script.FindDataItem("S")->SetValue(Variant("reset-to-a-long-string"));
+    if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
   });
   ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 5 == 0) script.FindDataItem("S")->SetValue(Variant(1));
+    if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
   });
   ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 3 == 0) script.FindDataItem("T")->SetValue(Variant("=+"));
+    if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
   });
   // A stop requested from a message pass ends the run at the same call in both paths.
   for (int at : {3, 10, 41}) {
