@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -165,7 +166,10 @@ bool TMeshASE::Load(const std::string& FileName) {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
     hidesBackFaces_.clear();
     LoadError.clear();
-    ASEFile->LoadFromFile(ResolvePath(FileName));
+    const std::string path = ResolvePath(FileName);
+    const size_t separator = path.rfind('/');
+    modelFolder_ = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    ASEFile->LoadFromFile(path);
     LoadTextures();
   } catch (const std::exception& e) {
     LoadError = e.what();
@@ -187,13 +191,22 @@ void TMeshASE::LoadTextures() {
     if (material == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " is missing");
     const TASEMap* diffuse = material->Maps[mkDiffuse].get();
     if (diffuse == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " has no diffuse map");
-    // The bitmap is a path on the exporting machine; only its file name counts.
-    const size_t cut = diffuse->Bitmap.find_last_of("\\:");
+    // The bitmap is a path on the exporting machine (Windows or not); only
+    // its file name counts, so the file cannot lie outside the folders below.
+    const size_t cut = diffuse->Bitmap.find_last_of("\\:/");
     const std::string name = cut == std::string::npos ? diffuse->Bitmap : diffuse->Bitmap.substr(cut + 1);
-    if (!texture.LoadFromFile(ResolvePath(TexturePath + name)))
+    if (!texture.LoadFromFile(TextureFile(name)))
       ShowMessageBox("Could not load texture " + TexturePath + name);
     texture.Name = name;
   }
+}
+
+std::string TMeshASE::TextureFile(const std::string& name) const {
+  const std::string inTextureFolder = ResolvePath(TexturePath + name);
+  std::error_code error;
+  if (std::filesystem::exists(inTextureFolder, error)) return inTextureFolder;
+  const std::string besideModel = ResolvePath(modelFolder_ + name);
+  return std::filesystem::exists(besideModel, error) ? besideModel : inTextureFolder;
 }
 
 void TMeshASE::Draw(TCamera& Camera) {

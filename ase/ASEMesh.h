@@ -21,9 +21,11 @@ class TMeshASE : public TMesh {
   ~TMeshASE() override;
 
   // Reads the file into ASEFile, then gives material i the texture
-  // Textures[i] from TexturePath + the file-name part of its diffuse bitmap,
-  // with mipmaps. A texture that does not load shows "Could not load texture
-  // " + that path and loading goes on. False when reading fails, or when the
+  // Textures[i] from TexturePath + the file name of its diffuse bitmap (the
+  // text after its last backslash, colon or slash), with mipmaps; when no
+  // such file exists, from the file of that name beside the model file. Both
+  // are found in any letter case. A texture that does not load shows "Could
+  // not load texture " + TexturePath + that name and loading goes on. False when reading fails, or when the
   // material list, a material or its diffuse map is missing; what was read and
   // created until then stays.
   bool Load(const std::string& FileName) override;
@@ -58,10 +60,13 @@ class TMeshASE : public TMesh {
 
  private:
   void LoadTextures();
+  // The file a texture of this file name is loaded from.
+  std::string TextureFile(const std::string& name) const;
   // False when the object has nothing to draw.
   bool DrawObject(const TASEGeomObject& object);
 
   std::vector<uint8_t> hidesBackFaces_;  // by draw position; filled by BuildBoundingVolumes
+  std::string modelFolder_;              // of the file Load was given, ending in "/"; "" for none
 };
 
 }  // namespace halvane

@@ -1,5 +1,5 @@
 // Fuzzing entry points of the file readers: the ASE document on a text (with
-// the mesh's convex-solid check on whatever it read) and the four image
+// the mesh's convex-solid check on whatever it read) and the five image
 // decoders on a file that holds the input.
 #include <stdexcept>
 #include <string>
@@ -72,6 +72,12 @@ void FuzzJpg(const uint8_t* data, size_t size) {
   TTextureImage image;
   const bool ok = DecodeJPG(ImageFile().Fill(data, size), image);
   CheckDecoded(ok, image, uint64_t{image.Width} * 4, "DecodeJPG");
+}
+
+void FuzzPng(const uint8_t* data, size_t size) {
+  TTextureImage image;
+  const bool ok = DecodePNG(ImageFile().Fill(data, size), image);
+  CheckDecoded(ok, image, uint64_t{image.Width} * (image.BitsPerPixel / 8), "DecodePNG");
 }
 
 void FuzzWal(const uint8_t* data, size_t size) {

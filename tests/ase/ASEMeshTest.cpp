@@ -164,6 +164,37 @@ TEST_F(ASEMeshTest, MissingTextureShowsItsMessageOnceAndLoadingGoesOn) {
   EXPECT_NE(mesh_.Textures[2]->GetID(), 0u) << "the remaining materials still get their textures";
 }
 
+// Only the bitmap's file name counts, whichever separators the exporting
+// machine wrote, so a model cannot reach outside its texture folders; a file
+// missing from the texture folder is looked for beside the model, in any
+// letter case, and the texture folder wins when both have it.
+TEST_F(ASEMeshTest, BitmapNamesAreCutAtEverySeparatorAndFoundBesideTheModel) {
+  std::filesystem::create_directory(dir_ + "/models");
+  WriteTGA(dir_ + "/models/Beside.TGA", 1, 1, {kWhite});
+  WriteTGA(dir_ + "/models/quads.tga", 1, 1, {kBlack});
+  WriteTGA(dir_ + "/secret.tga", 1, 1, {kBlack});
+  const std::string model = dir_ + "/models/model.ase";
+  std::ofstream(model, std::ios::binary) << "*MATERIAL_LIST {\n" + Material(0, "../../maps/green.tga") +
+                                                Material(1, "media/textures/beside.tga") +
+                                                Material(2, "C:\\maps/quads.tga") +
+                                                Material(3, "../secret.tga") + Material(4, "maps/") + "}\n";
+  ASSERT_TRUE(mesh_.Load(model));
+  const struct {
+    const char* name;
+    uint32_t width;  // 0: not loaded
+  } expected[] = {{"green.tga", 1}, {"beside.tga", 1}, {"quads.tga", 2}, {"secret.tga", 0}, {"", 0}};
+  ASSERT_EQ(mesh_.Textures.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(mesh_.Textures[i]->Name, expected[i].name) << i;
+    EXPECT_EQ(mesh_.Textures[i]->GetID() != 0, expected[i].width != 0) << i;
+    if (expected[i].width != 0) {
+      EXPECT_EQ(mesh_.Textures[i]->Image.Width, expected[i].width) << i;
+    }
+  }
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Could not load texture " + dir_ + "\\Textures\\secret.tga",
+                                                 "Could not load texture " + dir_ + "\\Textures\\"}));
+}
+
 TEST_F(ASEMeshTest, LoadFailures) {
   struct TCase {
     const char* what;
