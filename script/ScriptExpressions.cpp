@@ -175,6 +175,12 @@ void TArrayExpr::Assign(const Variant& value) {
   }
 }
 
+void TCallSite::RecordFlags() {
+  for (TWatched& watched : Watched) watched.Matched = *watched.TypeFlags;
+  for (size_t i = 0; i < 2; ++i) Near[i] = i < Watched.size() ? Watched[i] : TWatched{&kNoFlags, 0};
+  FewWatched = Watched.size() <= 2;
+}
+
 void TCallSite::Prepare(TExprList args) {
   const size_t count = args.size();
   Args = args;
@@ -225,13 +231,17 @@ void TFuncExpr::Eval(Variant& value) {
     if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
     } else {
-      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-      Func->CallOnSite(argList_, value, site_);
+      CallGeneral(value);
     }
     Func->ProcessMessages();
   } catch (...) {
     RethrowAsCall();
   }
+}
+
+void TFuncExpr::CallGeneral(Variant& value) {
+  if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
+  Func->CallOnSite(argList_, value, site_);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -195,13 +195,17 @@ struct TCallSite {
   bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
   // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
   bool MatchHolds() const { return Cached && FlagsHold(); }
-  // For a site with a direct call, which it has only while the match is kept.
+  // For a site with a direct call, which it has only while the match is kept. Most calls watch one or two
+  // arguments, which are compared without a loop.
   bool FlagsHold() const {
+    if (FewWatched) return *Near[0].TypeFlags == Near[0].Matched && *Near[1].TypeFlags == Near[1].Matched;
     for (const TWatched& watched : Watched) {
       if (*watched.TypeFlags != watched.Matched) return false;
     }
     return true;
   }
+  // Takes the watched arguments' flags as they are now as the ones matched.
+  void RecordFlags();
 
   TExprList Args;
   std::vector<int> ArgFlags;
@@ -219,7 +223,13 @@ struct TCallSite {
     int Matched;
   };
   std::vector<TWatched> Watched;
-  bool Busy = false;  // in use by a call that has not returned
+  // The first two of Watched, and for a shorter list an entry that always holds.
+  TWatched Near[2] = {{&kNoFlags, 0}, {&kNoFlags, 0}};
+  bool FewWatched = true;  // Near stands for the whole list
+  bool Busy = false;       // in use by a call that has not returned
+
+ private:
+  static constexpr int kNoFlags = 0;
 };
 
 class TFuncExpr final : public TExpr {
@@ -239,6 +249,11 @@ class TFuncExpr final : public TExpr {
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
 
+ private:
+  // Eval's general path: the function's whole protocol on the site, prepared first if need be.
+  [[gnu::noinline]] void CallGeneral(Variant& value);
+
+ public:
   TFunction* Func;  // borrowed from the registry
   int ResultType = VOID;
 

@@ -153,8 +153,7 @@ bool IsAppendTo(const TExpr& node, const TDataItem& item) {
   const TExpr& tail = *call.Args()[1];
   if (head.NodeKind() != TExprKind::Var || static_cast<const TVarExpr&>(head).Item != &item) return false;
   // The variable itself as the tail would be read while it changes.
-  return tail.NodeKind() == TExprKind::Const ||
-         (tail.NodeKind() == TExprKind::Var && static_cast<const TVarExpr&>(tail).Item != &item);
+  return tail.NodeKind() != TExprKind::Var || static_cast<const TVarExpr&>(tail).Item != &item;
 }
 
 void RegisterArithmeticFunctions(TFuncs& funcs) {

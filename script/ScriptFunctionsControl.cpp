@@ -73,49 +73,74 @@ struct TSetEntry {
   };
 };
 
-// s := s + t for a plain variable s holding a String and a String constant or variable t, once the join's own
-// site has matched them: t is appended to s in place, copied first only when another value shares s. The
-// join's stop test, length check and message pass come where its call would have them, and a variable
-// changed while messages were processed gets the joined value as the general path would give it.
+// The tail of a join: a constant's or a variable's value in place, anything else computed into `scratch`.
+const Variant& TailValue(TExpr* node, Variant& scratch) {
+  switch (node->NodeKind()) {
+    case TExprKind::Const:
+      return DirectOperand<TExprKind::Const>(node, scratch);
+    case TExprKind::Var:
+      return DirectOperand<TExprKind::Var>(node, scratch);
+    case TExprKind::Array:
+      return DirectOperand<TExprKind::Array>(node, scratch);
+    case TExprKind::Func:
+      break;
+  }
+  return DirectOperand<TExprKind::Func>(node, scratch);
+}
+
+// s := s + t for a plain variable s holding a String, once the join's own site has matched (STRING, STRING):
+// t is appended to s in place, s copied first only when another value shares it. The join's stop test, its
+// tail, length check and message pass come where its call would have them. The join reads s before its tail
+// runs and before its message pass, either of which may run code that changes s or t: then it keeps shares of
+// both values, as the protocol's copies would be, and a variable changed meanwhile gets the joined value as
+// the general path would give it.
 void DirectSetAppend(TExprList args, Variant& result) {
   TVarExpr& target = VarNode(args[0]);
   TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
-  const TCallSite& site = join.Site();
   TExpr* tailNode = join.Args()[1];
-  const Variant& tail = tailNode->NodeKind() == TExprKind::Const ? static_cast<TConstExpr*>(tailNode)->Value
-                                                                 : VarNode(tailNode).Item->Value;
   Variant& held = target.Item->Value;
-  // The join's match (STRING, STRING) holding means that both hold Strings.
-  if (site.Busy || !site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String ||
-      tail.Kind() != TVarKind::String) {
+  const TCallSite& site = join.Site();
+  if (!site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String) {
     DirectSet<true, TExprKind::Func>(args, result);
     return;
   }
+  const bool codeRuns = RunsCode(tailNode->NodeKind()) || join.Func->ProcessesMessages();
+  Variant head, tail, joined;
+  const Variant* tailValue = nullptr;
+  bool inPlace = false;
   try {
     join.Func->CheckStop();
-    if (held.AsString().size() + tail.AsString().size() > MaxStringLength) {
-      throw std::runtime_error(SStringTooLong);
+    if (codeRuns) head = held;
+    tailValue = &TailValue(tailNode, tail);
+    const Variant& headValue = codeRuns ? head : held;
+    if (tailValue->Kind() == TVarKind::String) {
+      if (headValue.AsString().size() + tailValue->AsString().size() > MaxStringLength) {
+        throw std::runtime_error(SStringTooLong);
+      }
+      if (codeRuns && tailValue != &tail) {
+        tail = *tailValue;
+        tailValue = &tail;
+      }
+      inPlace = true;
+    } else {
+      Arithmetic<TArithmeticOp::Add>(headValue, *tailValue, false, joined);
     }
+    join.Func->ProcessMessages();
   } catch (...) {
     join.RethrowAsCall();
   }
-  if (!join.Func->ProcessesMessages()) {
-    held.MutableString().append(tail.AsString());
-  } else {
-    Variant before = held, added = tail;
-    try {
-      join.Func->ProcessMessages();
-    } catch (...) {
-      join.RethrowAsCall();
-    }
-    if (target.Item->TypeFlags == (VAR | STRING) && held.SharesString(before)) {
-      before.Clear();  // so that the variable is the string's only holder again
-      held.MutableString().append(added.AsString());
+  if (inPlace && codeRuns) {
+    if (target.Item->TypeFlags == (VAR | STRING) && held.SharesString(head)) {
+      head.Clear();  // so that the variable is the string's only holder again
     } else {
-      Variant joined;
-      Arithmetic<TArithmeticOp::Add>(before, added, false, joined);
-      target.AssignPlain(std::move(joined));
+      Arithmetic<TArithmeticOp::Add>(head, *tailValue, false, joined);
+      inPlace = false;
     }
+  }
+  if (inPlace) {
+    held.AppendString(tailValue->AsString());
+  } else {
+    target.AssignPlain(std::move(joined));
   }
   result.Clear();
 }
@@ -128,7 +153,8 @@ class TSetFunc final : public TFunction {
     const TVarExpr& target = VarNode(args[0]);
     const TExprKind kind = args[1]->NodeKind();
     if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
-    if (IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
+    // The variable's flags are watched, so a String variable is bound anew should it ever change.
+    if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
     return ForKind<TSetEntry<true>::Of>(kind);
   }
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "script/ScriptRegistry.h"
 
@@ -41,8 +42,15 @@ inline const Variant& ValueArg(TExprList args, std::size_t index) {
 // The value of an argument passed by value, read by a direct call for a node of kind K: a constant's and a
 // variable's in place (the variable's with Eval's test that it holds something), anything else computed into
 // `scratch`.
-template <TExprKind K>
-inline const Variant& DirectOperand(TExpr* node, Variant& scratch) {
+// Whether evaluating a node of kind K may run code (and so change a variable read before it).
+constexpr bool RunsCode(TExprKind kind) {
+  return kind == TExprKind::Func || kind == TExprKind::Array;
+}
+
+struct TNoScratch {};
+
+template <TExprKind K, class S>
+inline const Variant& DirectOperand(TExpr* node, S& scratch) {
   if constexpr (K == TExprKind::Const) {
     return static_cast<const TConstExpr*>(node)->Value;
   } else if constexpr (K == TExprKind::Var) {
@@ -56,17 +64,16 @@ inline const Variant& DirectOperand(TExpr* node, Variant& scratch) {
   }
 }
 
-// Whether evaluating a node of kind K may run code (and so change a variable read before it).
-constexpr bool RunsCode(TExprKind kind) {
-  return kind == TExprKind::Func || kind == TExprKind::Array;
-}
-
 using TUnaryCompute = void (*)(const Variant& a, Variant& result);
 using TBinaryCompute = void (*)(const Variant& a, const Variant& b, Variant& result);
 
+// Scratch storage for an argument of kind K: none for a constant or a variable, read in place.
+template <TExprKind K>
+using TScratch = std::conditional_t<RunsCode(K), Variant, TNoScratch>;
+
 template <TUnaryCompute Compute, TExprKind A>
 void DirectUnary(TExprList args, Variant& result) {
-  Variant first;
+  TScratch<A> first;
   Compute(DirectOperand<A>(args[0], first), result);
 }
 
@@ -74,11 +81,12 @@ void DirectUnary(TExprList args, Variant& result) {
 // code is copied first, as the protocol's copy would be.
 template <TBinaryCompute Compute, TExprKind A, TExprKind B>
 void DirectBinary(TExprList args, Variant& result) {
-  Variant first, second;
+  TScratch<B> second;
   if constexpr (A == TExprKind::Var && RunsCode(B)) {
-    first = DirectOperand<A>(args[0], second);
+    const Variant first = static_cast<const TVarExpr*>(args[0])->HeldValue();
     Compute(first, DirectOperand<B>(args[1], second), result);
   } else {
+    TScratch<A> first;
     const Variant& a = DirectOperand<A>(args[0], first);
     Compute(a, DirectOperand<B>(args[1], second), result);
   }
@@ -171,8 +179,8 @@ class TBinaryFunc final : public TFunction {
   }
 };
 
-// Whether `node` is a call of the built-in + joining the variable `item` and a constant or another variable:
-// the assignment of such a call to the same variable appends in place.
+// Whether `node` is a call of the built-in + joining the variable `item` and anything but that variable: the
+// assignment of such a call to the same variable appends in place.
 bool IsAppendTo(const TExpr& node, const TDataItem& item);
 
 // Integer kinds (also the byte and 16-bit ones a host may store).

@@ -91,11 +91,11 @@ TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
   return nullptr;
 }
 
-void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
+[[gnu::always_inline]] inline void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
   TSiteGuard guard(site);
   if (!site.MatchHolds()) {
     for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
-    for (TCallSite::TWatched& watched : site.Watched) watched.Matched = *watched.TypeFlags;
+    site.RecordFlags();
     Match(args, site);
   }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,

@@ -196,6 +196,14 @@ std::string& Variant::MutableString() {
   return h_->text;
 }
 
+void Variant::AppendString(std::string_view tail) {
+  if (kind_ == TVarKind::String && !shared_ && s_.size() + tail.size() <= kInlineStringLength) {
+    s_.append(tail);
+  } else {
+    MutableString().append(tail);
+  }
+}
+
 TVariantArray& Variant::MutableArray() {
   if (kind_ != TVarKind::Array) RaiseConversion();
   if (a_.use_count() > 1) a_ = std::make_shared<TVariantArray>(*a_);

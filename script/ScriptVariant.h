@@ -110,6 +110,8 @@ class Variant {
   // The string for changing it in place, with the amortised growth of std::string; it is copied first when
   // another Variant shares it. The caller keeps it within MaxStringLength.
   std::string& MutableString();
+  // Appends to this String in place: a short one where it is while it stays short, else as MutableString.
+  void AppendString(std::string_view tail);
   // Whether this String shares its characters with `other` (a String too).
   bool SharesString(const Variant& other) const { return shared_ && other.shared_ && h_ == other.h_; }
   const TVariantArray& AsArray() const { return *Checked(TVarKind::Array).a_; }

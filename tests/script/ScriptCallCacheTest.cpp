@@ -226,6 +226,11 @@ TEST(ScriptCallCacheTest, StringsGrownInPlaceKeepValueSemantics) {
       "s := 'x'; WHILE TRUE DO BEGIN t := s; s := s + t END",
       "s := 'x'; FOR i := 1 TO 30 DO insert(s, s, 1)",
       "s := 'x'; t := 1; s := s + t",
+      "s := 'abc'; FOR i := 1 TO 30 DO s := s + copy(s, i mod 3 + 1, 2); Print(s)",
+      "SetArray(b, STRING, 2); b[1] := 'yz'; s := ''; FOR i := 1 TO 20 DO s := s + b[i mod 2]; Print(s)",
+      "s := 'abc'; FOR i := 1 TO 3 DO s := s + (1 + i)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; FOR i := 1 TO 3 DO s := s + Retype('s', "
+      "'abcdefghijklmnopqrstuvwxyz0123' + IntToStr(i)); Print(s)",
   };
   for (const char* text : cases) {
     ExpectSamePaths(text);
@@ -235,7 +240,8 @@ TEST(ScriptCallCacheTest, StringsGrownInPlaceKeepValueSemantics) {
 
 TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
   const std::string append =
-      "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END";
+      "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; s := s + "
+      "IntToStr(i); Print(s) END";
   // Every seventh message pass resets s, as a window message handled between calls could.
   ExpectSamePaths(append, false, [](TScript& script, int processed) {
     if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
