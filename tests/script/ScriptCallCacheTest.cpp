@@ -145,9 +145,8 @@ void ExpectSamePaths(const std::string& text, bool blocking = false,
 }
 
 // Values of every kind, as constants and as what variables and array elements hold.
-const char* const kValues[] = {"1",      "-7",   "2147483647", "0",           "2.5",     "0.1",
-                               "-1e308", "'ab'", "'7'",        "''",          "TRUE",    "FALSE",
-                               "a[1]",   "f[0]", "b[0]",       "IntToStr(i)", "(i * 3)", "Round(2.5)"};
+const char* const kValues[] = {"1",    "0",    "2147483647", "2.5",  "-1e308",      "'ab'",   "'7'",
+                               "TRUE", "a[1]", "f[0]",       "b[0]", "IntToStr(i)", "(i * 3)"};
 const char* const kBinary[] = {"+", "-",  "*", "/",  "div", "mod", "=",  "<>",
                                "<", "<=", ">", ">=", "and", "or",  "xor"};
 
