@@ -16,6 +16,15 @@
 
 namespace halvane {
 
+namespace {
+
+// "Could not load WHAT: REASON", the reason left out when the loader gave none.
+std::string LoadFailure(const std::string& what, const std::string& reason) {
+  return "Could not load " + what + (reason.empty() ? "" : ": " + reason);
+}
+
+}  // namespace
+
 TMainForm::TMainForm(const TRunOptions& options)
     : TWindow(nullptr),
       options_(options),
@@ -136,16 +145,19 @@ void TMainForm::CreateConsole() {
   Console->SetVisible(0);
   // The console works without its background; a decoder that gives up
   // (even for want of memory) costs the picture and nothing else.
-  const char* const background = "Data\\UI\\conback.JPG";
+  const std::string background = "Data\\UI\\conback.JPG";
   bool loaded = false;
+  std::string reason;
   try {
     loaded = Console->Background.LoadFromFile(background);
-  } catch (const std::exception&) {
+    reason = Console->Background.LoadError();
+  } catch (const std::exception& e) {
+    reason = e.what();
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
-  if (!loaded) ReportFailure(std::string("Could not load console background ") + background);
+  if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));
 }
 
 void TMainForm::CreateMesh() {
@@ -158,7 +170,7 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
   auto mesh = std::make_unique<TMeshASE>();
   mesh->TexturePath = "Data\\Textures\\";
   const bool loaded = mesh->Load(fileName);
-  if (!loaded && message) *message = "Could not load model " + fileName + ": " + mesh->LoadError;
+  if (!loaded && message) *message = LoadFailure("model " + fileName, mesh->LoadError);
   if (!loaded && Mesh) return false;
   mesh->UseVertexNormals = true;
   mesh->BuildBoundingVolumes();
@@ -181,8 +193,9 @@ void TMainForm::CreateFire() {
   Fire = std::make_unique<TFire>();
   Fire->UpdateInterval = 0;
   Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  const char* const texture = "Data\\Textures\\particle.JPG";
-  if (!Fire->LoadTexture(texture)) ReportFailure(std::string("Could not load particle texture ") + texture);
+  const std::string texture = "Data\\Textures\\particle.JPG";
+  if (!Fire->LoadTexture(texture))
+    ReportFailure(LoadFailure("particle texture " + texture, Fire->Texture.LoadError()));
   Fire->Origin = MakeVector(0, 1, 0);
   Fire->ParticleSize = 0.5f;
   Fire->Decay = 0.1f;
@@ -203,6 +216,7 @@ void TMainForm::PlaceCamera() {
 // One frame. --empty-frame leaves out the scene objects to time the loop
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
+  const TFrameGuard::TScope drawing(EngineCommands.Guard);
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
@@ -214,6 +228,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
   Move();
+  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
   if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
   OpenGL->Swap();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ApplicationScriptHost.h"
+#include "app/EngineCommands.h"
 #include "app/GLTimer.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
@@ -58,6 +59,7 @@ class TMainForm : public TWindow {
   TFunc ConDumpFunc;
   TFunc GetExtensionsFunc;
   TFunc GetRendererFunc;
+  TEngineCommands EngineCommands{*this};  // the commands after those five
 
   // Reads an ASE file with the start-up's texture folder and mesh set-up and
   // draws it from the next frame on. On failure the model shown so far stays
@@ -96,6 +98,7 @@ class TMainForm : public TWindow {
   void SetExitCode(int code) { exitCode_ = code; }
 
  private:
+  friend class TEngineCommands;
   void LoadComponents();
   bool ChooseModeAndCreateContext();
   void CreateCamera();

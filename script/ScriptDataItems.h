@@ -3,9 +3,9 @@
 // component owns one table and hands it to the compiler, which needs nothing else of the component.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptExpressions.h"
@@ -27,12 +27,22 @@ class TDataItems {
   const std::vector<TDataItem*>& Items() const { return items_; }
 
  private:
+  // One place of the index: an item with its name's hash, or none. Open addressing keeps a name's lookup to
+  // a probe or two with no allocation per item; a name is compared only where its hash matches.
+  struct TSlot {
+    size_t Hash = 0;
+    TDataItem* Item = nullptr;
+  };
+
   void Index(TDataItem* item);
+  // The place of the slot holding the first item of the name, or of the empty slot where it would go.
+  size_t SlotOf(std::string_view name, size_t hash) const;
+  void Rebuild(size_t capacity);
 
   std::vector<TDataItem*> items_;  // lookup order
   std::vector<std::unique_ptr<TDataItem>> owned_;
-  // Keys view the items' names, which stay as they are while an item lives.
-  std::unordered_map<std::string_view, TDataItem*> byName_;
+  size_t borrowed_ = 0;
+  std::vector<TSlot> slots_;  // a power of two in size, at most half full
 };
 
 }  // namespace halvane

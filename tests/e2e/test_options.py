@@ -65,6 +65,9 @@ class ModelTest(Scratch):
         self.assertTrue(all(lit(rows[240 + dy][320 + dx]) for dx in (-140, 0, 140) for dy in (-140, 0, 140)))
         self.assertFalse(any(lit(rows[240 + dy][320]) for dy in (-175, 175)))
         self.assertFalse(any(lit(rows[y_][x__]) for y_ in (5, 474) for x__ in (5, 634)))
+        # cube.tga beside the model, not in Data/Textures: its one colour covers the face.
+        self.assertEqual(rows[240][320], (40, 200, 90))
+        self.assertNotIn("Could not load texture", err)
 
     def test_models_among_the_fixtures_load_and_show(self):
         models = sorted(glob.glob(os.path.join(FIXTURES, "ase", "*.[aA][sS][eE]")))

@@ -28,13 +28,21 @@ TEST(ScriptDataItems, TheFirstItemOfANameIsFoundUntilItGoes) {
 }
 
 TEST(ScriptDataItems, ManyNamesEachFindTheirOwnItem) {
+  TVariable predefined("V5");
   TDataItems items;
+  items.AddBorrowed(&predefined);
   for (int i = 0; i < 100000; ++i) items.Add(std::make_unique<TVariable>("V" + std::to_string(i)));
-  for (int i = 0; i < 100000; i += 997) {
+  // The index grew many times; the predefined item still hides the script's own of its name.
+  EXPECT_EQ(items.Find("V5"), &predefined);
+  for (int i = 6; i < 100000; i += 997) {
     const TDataItem* item = items.Find("V" + std::to_string(i));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item, items.Items()[i]);
+    EXPECT_EQ(item, items.Items()[i + 1]);
   }
+  EXPECT_EQ(items.Find("V100000"), nullptr);
+  items.RemoveBorrowed();
+  EXPECT_EQ(items.Find("V5"), items.Items()[5]);
+  EXPECT_EQ(items.Find("V5")->Name, "V5");
 }
 
 }  // namespace

@@ -53,12 +53,12 @@ Print(a, b, ...) writes its arguments' texts with nothing between, then a line e
 
 Errors print as the console prints them and the next line runs; the exit
 status is 1 when anything failed, else 0. Ctrl+C stops a running script.
-A file, and a line of standard input, may hold at most 16777216 bytes.
+A file, and a line of standard input, may hold at most 67108864 bytes.
 )";
 
-// The most a script file, or one line of standard input, may hold: far beyond any real script, and an
-// endless device or a line that never ends stops here instead of taking all memory.
-constexpr size_t kMaxText = size_t{16} << 20;
+// The most a script file, or one line of standard input, may hold: room for a million statements of 64
+// bytes, and an endless device or a line that never ends stops here instead of taking all memory.
+constexpr size_t kMaxText = size_t{64} << 20;
 
 // The tool is the application: it terminates on an interrupt, which stops a running script at its next call.
 volatile std::sig_atomic_t interrupted = 0;
