@@ -240,6 +240,8 @@ class TFuncExpr final : public TExpr {
   int GetType() const override { return ResultType; }
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;
+  // Eval's steps inlined into the direct call that computes this node as an argument.
+  void EvalInPlace(Variant& value);
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }

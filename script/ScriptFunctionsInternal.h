@@ -50,13 +50,13 @@ constexpr bool RunsCode(TExprKind kind) {
 struct TNoScratch {};
 
 template <TExprKind K, class S>
-inline const Variant& DirectOperand(TExpr* node, S& scratch) {
+[[gnu::always_inline]] inline const Variant& DirectOperand(TExpr* node, S& scratch) {
   if constexpr (K == TExprKind::Const) {
     return static_cast<const TConstExpr*>(node)->Value;
   } else if constexpr (K == TExprKind::Var) {
     return static_cast<const TVarExpr*>(node)->HeldValue();
   } else if constexpr (K == TExprKind::Func) {
-    static_cast<TFuncExpr*>(node)->Eval(scratch);
+    static_cast<TFuncExpr*>(node)->EvalInPlace(scratch);
     return scratch;
   } else {
     node->Eval(scratch);

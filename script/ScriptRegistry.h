@@ -14,6 +14,7 @@
 #include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptStack.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptVariant.h"
 
@@ -127,6 +128,21 @@ extern int registriesStopping;
 inline void TFunction::CheckStop() const {
   if (ScriptHostTerminated() || (detail::registriesStopping && owner_ && owner_->StopRequested())) {
     throw EStop();
+  }
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
+  if (!site_.Direct || StackIsLow()) return Eval(value);
+  try {
+    Func->CheckStop();
+    if (site_.FlagsHold()) {
+      site_.Direct(argList_, value);
+    } else {
+      CallGeneral(value);
+    }
+    Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
   }
 }
 
