@@ -27,8 +27,9 @@ using TExprList = std::span<TExpr* const>;
 // protocol, while the call site's match holds.
 using TDirectCall = void (*)(TExprList args, Variant& result);
 
-// While false, no call site keeps its match or a direct call: every call runs the whole protocol. For tests
-// that compare the two paths; true by default.
+// While false, no call site keeps its match or binds a direct call, and FOR and insert take their general
+// steps: every call runs the whole protocol. It applies to the matches made after it changes. For tests that
+// compare the two paths; true by default.
 void SetCallCaches(bool enabled);
 namespace detail {
 extern bool callCachesEnabled;

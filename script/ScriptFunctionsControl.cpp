@@ -1,5 +1,6 @@
 // Statements and control flow: blocks, assignment, arrays, Type, exit, break,
 // continue, IF, ELSE, WHILE, REPEAT and FOR.
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -261,22 +262,43 @@ class TForFunc final : public TFunction {
     const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
     const bool plain = variable.IsPlainVariable();
+    // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
+    // numbers themselves, as long as the variable holds an Integer and the next one fits.
+    const bool counting = detail::callCachesEnabled && plain && start.Kind() == TVarKind::Integer &&
+                          end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
+    const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
+    const std::int64_t delta = counting ? step.AsInteger() : 0;
+    TDataItem& item = *variable.Item;
+    auto counts = [&] {
+      return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
+    };
     variable.AssignNode(start);
     Variant element, next;
     for (;;) {
-      const Variant& current = variable.ValueOf(element);
-      const bool inRange =
-          up ? Compare<TCompareOp::LessEqual>(start, current) && Compare<TCompareOp::LessEqual>(current, end)
-             : Compare<TCompareOp::LessEqual>(current, start) &&
-                   Compare<TCompareOp::GreaterEqual>(current, end);
+      bool inRange;
+      if (counts()) {
+        const std::int64_t current = item.Value.AsInteger();
+        inRange = up ? first <= current && current <= last : current <= first && current >= last;
+      } else {
+        const Variant& current = variable.ValueOf(element);
+        inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&
+                           Compare<TCompareOp::LessEqual>(current, end)
+                     : Compare<TCompareOp::LessEqual>(current, start) &&
+                           Compare<TCompareOp::GreaterEqual>(current, end);
+      }
       if (!inRange) return;
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
-      Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
-      if (plain) {
-        variable.AssignPlain(next);
+      if (counts() &&
+          item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
+        item.Value = Variant(static_cast<std::int32_t>(item.Value.AsInteger() + delta));
       } else {
-        variable.AssignNode(next);
+        Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
+        if (plain) {
+          variable.AssignPlain(next);
+        } else {
+          variable.AssignNode(next);
+        }
       }
       EndIteration(*this);
     }

@@ -42,7 +42,7 @@ class TInsertFunc final : public TFunction {
     TVarExpr& target = VarNode(args[1]);
     // A plain variable's string changes in place (copied first when shared), so that inserting is as
     // cheap as what it inserts; the source was computed before the call and holds a share of its own.
-    const bool inPlace = target.IsPlainVariable();
+    const bool inPlace = detail::callCachesEnabled && target.IsPlainVariable();
     const Variant& held = inPlace ? target.HeldValue() : (target.EvalNode(targetValue), targetValue);
     const std::size_t length = held.AsString().size();
     const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));

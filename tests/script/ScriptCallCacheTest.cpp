@@ -206,6 +206,13 @@ TEST(ScriptCallCacheTest, GuardsBrokenInMidRun) {
       "s := 'abc'; FOR i := 1 TO 3 DO BEGIN s := s + 'd'; IF i = 2 THEN Retype('s', 5); Print(s) END",
       "s := 'abcdefghijklmnopq'; t := 'r'; FOR i := 1 TO 4 DO BEGIN s := s + t; Retype('t', 'uv'); Print(s) "
       "END",
+      // A loop's variable changed by its body: stepped, given another kind, or a value at the end of the
+      // range.
+      "FOR i := 1 TO 9 DO BEGIN Print(i); i := i + 2 END; FOR i := 9 DOWNTO 1 DO BEGIN Print(i); dec(i) END",
+      "FOR i := 1 TO 5 DO BEGIN Print(i); IF i = 2 THEN Retype('i', 3.5) END",
+      "FOR i := 1 TO 5 DO BEGIN Print(i); IF i = 2 THEN Retype('i', 'x') END",
+      "FOR i := 0 TO 2147483647 DO IF i = 3 THEN i := 2147483646",
+      "FOR i := 0 DOWNTO -2147483647 - 1 DO IF i = -3 THEN i := -2147483647",
       // A variable defined only after the site was first reached.
       "FOR i := 1 TO 3 DO BEGIN IF i > 1 THEN Print(y + 1); y := i END",
   };
