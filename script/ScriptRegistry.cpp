@@ -160,6 +160,10 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
 
 int detail::registriesStopping = 0;
 
+void detail::RaiseStop() {
+  throw EStop();
+}
+
 void TFuncs::SetStopRequested(bool stop) {
   if (stop != stopRequested_) detail::registriesStopping += stop ? 1 : -1;
   stopRequested_ = stop;

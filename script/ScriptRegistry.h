@@ -123,11 +123,13 @@ class TFuncs {
 namespace detail {
 // How many registries have a stop requested, so that a call's stop test reads one word while none has.
 extern int registriesStopping;
+
+[[noreturn]] void RaiseStop();
 }  // namespace detail
 
-inline void TFunction::CheckStop() const {
+[[gnu::always_inline]] inline void TFunction::CheckStop() const {
   if (ScriptHostTerminated() || (detail::registriesStopping && owner_ && owner_->StopRequested())) {
-    throw EStop();
+    detail::RaiseStop();
   }
 }
 
