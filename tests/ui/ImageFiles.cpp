@@ -78,34 +78,10 @@ TBytes MakeWAL(uint32_t width, uint32_t height, const TBytes& indices) {
   return bytes;
 }
 
-std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
-                      const TBytes& rgb) {
-  const std::string path = folder + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
-  return path;
-}
+namespace {
 
-TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb) {
+// Encodes width x height R, G, B pixels (top row first) with libjpeg.
+TBytes EncodeJPEG(int width, int height, const TBytes& rgb, int quality, bool progressive) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_compress_struct info;
@@ -118,9 +94,11 @@ TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb) {
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-  jpeg_simple_progression(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) {
+    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
@@ -131,6 +109,17 @@ TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb) {
   TBytes bytes(buffer, buffer + size);
   std::free(buffer);
   return bytes;
+}
+
+}  // namespace
+
+std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
+                      const TBytes& rgb) {
+  return WriteFile(folder, name, EncodeJPEG(width, height, rgb, 100, false));
+}
+
+TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb) {
+  return EncodeJPEG(width, height, rgb, 90, true);
 }
 
 namespace {

@@ -35,7 +35,7 @@ TBytes MakeWAL(uint32_t width, uint32_t height, const TBytes& indices);
 std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
                       const TBytes& rgb);
 
-// Encodes width x height JPEG pixels of quality 100 as a progressive file
+// Encodes width x height JPEG pixels of quality 90 as a progressive file
 // with 4:4:4 sampling and returns its bytes.
 TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb);
 
