@@ -300,4 +300,18 @@ TEST(ScriptCallCacheTest, FunctionsRegisteredLaterTakeEffectAtTheNextCompile) {
   }
 }
 
+TEST(ScriptCallCacheTest, EveryUseOfALongConstantSharesItsString) {
+  FakeScriptHost host;
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  script.SetText("CONST c = 'abcdefghijklmnopqrstuvwxyz'; x := c; y := c; z := c + ''");
+  ASSERT_TRUE(script.Run());
+  const Variant& constant = ItemNamed(script, "C")->Value;
+  EXPECT_TRUE(ItemNamed(script, "X")->Value.SharesString(constant));
+  EXPECT_TRUE(ItemNamed(script, "Y")->Value.SharesString(constant));
+  EXPECT_FALSE(ItemNamed(script, "Z")->Value.SharesString(constant));
+  EXPECT_EQ(ItemNamed(script, "Z")->Value, constant);
+}
+
 }  // namespace halvane::test
