@@ -221,22 +221,9 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   args_.push_back(std::move(arg));
 }
 
-// Every statement and operator runs through here. A site whose match holds runs its direct call when the
-// function gave one; everything else takes the function's general protocol.
 void TFuncExpr::Eval(Variant& value) {
   if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
-  try {
-    Func->CheckStop();
-    // A direct call keeps nothing in the site, so it may run while the site is in use.
-    if (site_.Direct && site_.FlagsHold()) {
-      site_.Direct(argList_, value);
-    } else {
-      CallGeneral(value);
-    }
-    Func->ProcessMessages();
-  } catch (...) {
-    RethrowAsCall();
-  }
+  RunCall(value);
 }
 
 void TFuncExpr::CallGeneral(Variant& value) {

@@ -252,15 +252,15 @@ class TFuncExpr final : public TExpr {
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
 
- private:
-  // Eval's general path: the function's whole protocol on the site, prepared first if need be.
-  [[gnu::noinline]] void CallGeneral(Variant& value);
-
- public:
   TFunction* Func;  // borrowed from the registry
   int ResultType = VOID;
 
  private:
+  // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
+  void RunCall(Variant& value);
+  // The function's whole protocol on the site, prepared first if need be.
+  [[gnu::noinline]] void CallGeneral(Variant& value);
+
   std::vector<std::unique_ptr<TExpr>> args_;
   std::vector<TExpr*> argList_;
   TCallSite site_;

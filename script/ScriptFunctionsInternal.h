@@ -39,9 +39,6 @@ inline const Variant& ValueArg(TExprList args, std::size_t index) {
   return static_cast<const TConstExpr*>(args[index])->Value;
 }
 
-// The value of an argument passed by value, read by a direct call for a node of kind K: a constant's and a
-// variable's in place (the variable's with Eval's test that it holds something), anything else computed into
-// `scratch`.
 // Whether evaluating a node of kind K may run code (and so change a variable read before it).
 constexpr bool RunsCode(TExprKind kind) {
   return kind == TExprKind::Func || kind == TExprKind::Array;
@@ -49,6 +46,9 @@ constexpr bool RunsCode(TExprKind kind) {
 
 struct TNoScratch {};
 
+// The value of an argument passed by value, read by a direct call for a node of kind K: a constant's and a
+// variable's in place (the variable's with Eval's test that it holds something), anything else computed into
+// `scratch`.
 template <TExprKind K, class S>
 [[gnu::always_inline]] inline const Variant& DirectOperand(TExpr* node, S& scratch) {
   if constexpr (K == TExprKind::Const) {
@@ -125,7 +125,7 @@ TDirectCall ForKind(TExprKind kind) {
   return F<TExprKind::Func>::Entry;
 }
 
-// Both arguments passed by value (no VAR or FUNC in their effective flags).
+// Every argument passed by value (no VAR or FUNC in its effective flags).
 inline bool ByValue(std::span<const int> effective) {
   for (int flags : effective) {
     if (flags & (VAR | FUNC)) return false;

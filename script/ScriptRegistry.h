@@ -133,11 +133,13 @@ extern int registriesStopping;
   }
 }
 
-[[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
-  if (!site_.Direct || StackIsLow()) return Eval(value);
+// Every statement and operator runs through here. A site whose match holds runs its direct call when the
+// function gave one; everything else takes the function's general protocol. A direct call keeps nothing in
+// the site, so it may run while the site is in use.
+[[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
   try {
     Func->CheckStop();
-    if (site_.FlagsHold()) {
+    if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
     } else {
       CallGeneral(value);
@@ -146,6 +148,11 @@ extern int registriesStopping;
   } catch (...) {
     RethrowAsCall();
   }
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
+  if (StackIsLow()) return Eval(value);
+  RunCall(value);
 }
 
 inline bool TFunction::ProcessesMessages() const {
