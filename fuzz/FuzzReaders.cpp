@@ -7,6 +7,7 @@
 
 #include "ase/ASE.h"
 #include "ase/ConvexSolids.h"
+#include "ase/MeshDrawList.h"
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
 #include "ui/ImageDecoders.h"
@@ -54,6 +55,7 @@ void FuzzAse(const uint8_t* data, size_t size) {
   for (const auto& object : file.GeomObjects) check(*object);
   for (const auto& group : file.Groups)
     for (const auto& object : group->GeomObjects) check(*object);
+  BuildDrawList(file);  // what the mesh draws from whatever was read
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {

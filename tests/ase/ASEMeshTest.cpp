@@ -67,8 +67,8 @@ std::string SquareObject(const TSquare& s) {
           std::to_string(s.mtl1);
   mesh += "\n}\n*MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 " + num(s.u) + " " + num(s.v) + " 0 }\n";
   mesh += "*MESH_TFACELIST { *MESH_TFACE 0 0 0 0 *MESH_TFACE 1 0 0 0 }\n";
-  // The last face's normal and its last corner's vertex normal differ, so
-  // the current GL normal after a draw tells which kind was sent.
+  // Face 1's normal points up, its corners' vertex normals towards -y (the
+  // eye) but for corner 0's, which points along x.
   mesh +=
       "*MESH_NORMALS {\n*MESH_FACENORMAL 0 0 -1 0 *MESH_VERTEXNORMAL 0 0 -1 0 *MESH_VERTEXNORMAL 1 0 -1 0\n"
       "*MESH_VERTEXNORMAL 2 0 -1 0\n*MESH_FACENORMAL 1 0 0 1 *MESH_VERTEXNORMAL 2 0 -1 0\n"
@@ -271,27 +271,46 @@ TEST_F(ASEMeshTest, FirstFaceMaterialChoosesTheTextureOfTheWholeObject) {
   EXPECT_EQ(ReadPixel(128 - d, 128 + d), kMagenta) << "face 1, material 0, MaterialRef 0";
 }
 
+// Lighting shows which normals arrive: a light from the eye lights a face
+// turned to it and leaves one turned upwards dark. Face 1 (the top-left half)
+// has the upward face normal; its corners' vertex normals face the eye but at
+// the bottom-left corner. Both draw paths.
 TEST_F(ASEMeshTest, TextureCoordinatesAndNormalsReachGLAsWritten) {
-  ASSERT_TRUE(
-      mesh_.Load(WriteModel(Materials() + SquareObject({"Q", -1, 1, -1, 1, 10, 2, 2, 0.25f, 0.75f}))));
-  ApplyCamera();
-  DrawFrame();
-  // The four-texel picture: (0.25, 0.75) is its top-left texel, white; a
-  // flipped v would give the green bottom-left one.
-  EXPECT_EQ(ReadPixel(128, 128), kWhite);
-  GLfloat coords[4] = {};
-  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
-  EXPECT_EQ(coords[0], 0.25f);
-  EXPECT_EQ(coords[1], 0.75f);
-
-  GLfloat normal[3] = {};
-  glGetFloatv(GL_CURRENT_NORMAL, normal);
-  EXPECT_EQ(normal[2], 1.0f) << "the last face's normal";
-  mesh_.UseVertexNormals = true;
-  DrawFrame();
-  glGetFloatv(GL_CURRENT_NORMAL, normal);
-  EXPECT_EQ(normal[0], 1.0f) << "the vertex normal of the last face's last corner";
-  EXPECT_EQ(normal[2], 0.0f);
+  for (const bool buffers : {true, false}) {
+    TMeshASE mesh;
+    mesh.TexturePath = mesh_.TexturePath;
+    mesh.UseBufferObjects = buffers;
+    ASSERT_TRUE(
+        mesh.Load(WriteModel(Materials() + SquareObject({"Q", -1, 1, -1, 1, 10, 2, 2, 0.25f, 0.75f}))));
+    ApplyCamera();
+    const float unit = 128.0f / (10.0f * std::tan(15.0f * 3.14159265f / 180.0f));
+    const int d = static_cast<int>(0.6f * unit);
+    auto frame = [&](bool lit) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_TEXTURE_2D);
+      glColor4f(1, 1, 1, 1);
+      if (lit) {
+        glPushMatrix();
+        glLoadIdentity();
+        const GLfloat fromTheEye[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, fromTheEye);
+        glPopMatrix();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+      }
+      mesh.Draw(camera_);
+      glDisable(GL_LIGHT0);
+      glDisable(GL_LIGHTING);
+      return ReadPixel(128 - d, 128 + d);
+    };
+    // The four-texel picture: (0.25, 0.75) is its top-left texel, white; a
+    // flipped v would give the green bottom-left one.
+    EXPECT_EQ(frame(false), kWhite) << buffers;
+    mesh.UseVertexNormals = false;
+    EXPECT_LT(frame(true)[0], 40) << buffers << ": the face normal turns face 1 up, away from the light";
+    mesh.UseVertexNormals = true;
+    EXPECT_GT(frame(true)[0], 128) << buffers << ": the vertex normals face the light";
+  }
 }
 
 TEST_F(ASEMeshTest, SpheresEncloseTheUsedVerticesAfterTheTurn) {

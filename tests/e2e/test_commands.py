@@ -4,7 +4,6 @@ and the pictures they write."""
 
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
@@ -12,6 +11,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+from png import read_png  # noqa: E402
 from test_program import BENCH_LINE, PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
 
@@ -20,40 +20,6 @@ COMMANDS = ["Quit", "About", "ConDump", "GLExtensions", "GLRenderer", "Help", "C
             "VSync", "Frame", "Fps"]
 
 
-def read_png(path):
-    """Width, height and RGB rows (top first) of an 8-bit RGB PNG such as the screenshot writer makes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 2), "not 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], prev[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
 
 
 class Run:

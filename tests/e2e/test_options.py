@@ -14,7 +14,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from test_program import PROGRAM, SOURCE, camera, read_png  # noqa: E402
+from png import read_pixels  # noqa: E402
+from test_program import PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
 
 CUBE = os.path.join(SOURCE, "tests", "e2e", "models", "cube.ASE")
@@ -59,7 +60,7 @@ class ModelTest(Scratch):
         x_, y, z, pitch, yaw = camera(out)
         self.assertEqual((x_, y, pitch, yaw), (0.0, 0.0, 0.0, 0.0))
         self.assertAlmostEqual(z, math.sqrt(3) / math.sin(math.radians(15)), places=3)
-        rows = read_png(shot)
+        rows = read_pixels(shot)
         # The front face, 1 unit nearer than the centre, spans about 157 pixels up and down of the
         # middle; the screen around it shows nothing.
         self.assertTrue(all(lit(rows[240 + dy][320 + dx]) for dx in (-140, 0, 140) for dy in (-140, 0, 140)))
@@ -82,7 +83,7 @@ class ModelTest(Scratch):
                     self.assertEqual(code, 0, err)
                     self.assertNotIn("Could not load model", err)
                     self.assertGreater(camera(out)[2], 0.0)
-                    rows = read_png(shot)
+                    rows = read_pixels(shot)
                     self.assertTrue(any(lit(p) for row in rows[200:280] for p in row[280:360]),
                                     "nothing drawn in the middle of the view")
 
@@ -165,7 +166,7 @@ class FireTest(Scratch):
         path = self.path(name)
         code, _, err = run(x, "--camera", "0,1.5,5", "--frames", "20", "--screenshot", path, *flags)
         self.assertEqual(code, 0, err)
-        return read_png(path)
+        return read_pixels(path)
 
     def test_no_fire_leaves_the_fire_out(self):
         with XSession() as x:

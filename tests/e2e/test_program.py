@@ -2,14 +2,13 @@
 
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+from png import png_size, read_pixels  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir, send_close_request  # noqa: E402
 
 PROGRAM = os.environ.get("HALVANE_BIN", "HalvaneTest")
@@ -17,51 +16,8 @@ SOURCE = os.environ.get("HALVANE_SOURCE", os.getcwd())
 BENCH_LINE = re.compile(r"^frames (\d+) seconds [\d.]+ fps [\d.]+ median_ms [\d.]+ p99_ms [\d.]+$", re.M)
 
 
-def png_size(path):
-    with open(path, "rb") as f:
-        header = f.read(24)
-    assert header[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
-    return struct.unpack(">II", header[16:24])
 
 
-def read_png(path):
-    """The rows of an 8-bit RGB PNG without interlacing (what --screenshot writes): a list of rows of
-    (r, g, b) tuples, top row first."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
-    position, chunks, header = 8, b"", None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks += body
-        position += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert (depth, colour, interlace) == (8, 2, 0), f"not 8-bit RGB: {header}"
-    raw = zlib.decompress(chunks)
-    stride = width * 3
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - 3] if i >= 3 else 0
-            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, 3)])
-        previous = line
-    return rows
 
 
 class Program:
