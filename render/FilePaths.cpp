@@ -1,20 +1,11 @@
 #include "render/FilePaths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "math/TextCase.h"
+
 namespace halvane {
-
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 std::string ResolvePath(const std::string& name) {
   std::string path = name;
