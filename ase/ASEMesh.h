@@ -41,7 +41,6 @@ class TMeshASE : public TMesh {
   // tie in depth along an edge. Needs the model-view matrix mode; leaves
   // blending off, face culling as it was, and the last texture bound.
   void Draw(TCamera& Camera) override;
-  void Reserved() override {}
   // Gives every object a sphere enclosing the vertices its faces use, in the
   // turned coordinates Draw tests against the camera's planes, and finds the
   // objects whose back faces never show.
