@@ -1,5 +1,5 @@
-// Text helpers shared by the script engine's modules: filling the engine's message patterns, and (from the math
-// module, which every module shares) the ASCII upper casing that makes names case-blind.
+// Text helpers shared by the script engine's modules: filling the engine's message patterns, and (from the
+// math module, which every module shares) the ASCII upper casing that makes names case-blind.
 #pragma once
 
 #include <initializer_list>
