@@ -2,25 +2,16 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
-#include "app/Screenshot.h"
 #include "app/Startup.h"
 
 namespace halvane {
 
-namespace {
-// Frame times kept for --bench when no frame count bounds the run.
-constexpr size_t kDefaultStatsCapacity = 1 << 20;
-}  // namespace
-
 TMainForm::TMainForm(const TRunOptions& options)
-    : TWindow(nullptr),
-      options_(options),
-      stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0),
-      windowStats_(options.BenchEvery > 0 ? kDefaultStatsCapacity : 0) {
+    : TWindow(nullptr), options_(options), automation_(options_) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -38,75 +29,53 @@ void TMainForm::FormCreate() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   HideCursor();
   OpenGL = std::make_unique<TOpenGL>(this);
+  if (!ChooseModeAndCreateContext()) return;
+  SetupGLState();
+  CreateCamera();
+  CreateFrameTimer();
+  CreateFont();
+  CreateConsole();
+  CreateMesh();
+  CreateFire();
+  Camera->Apply();
+  started_ = true;
+  Timer->SetEnabled(true);
+}
 
+// The start-up dialog picks the mode (or --mode does, without showing it);
+// its size and depth go to the GL object and the overlay, then the context
+// is made. False after Close in the dialog: nothing else may run without a
+// context.
+bool TMainForm::ChooseModeAndCreateContext() {
   int modalResult = mrOk;
-  {
-    auto dialog = std::make_unique<TStartupForm>(nullptr);
-    dialog->FullscreenCheckBox.SetChecked(!options_.Windowed);
-    dialog->FullscreenCheckBox.Enabled = false;
-    if (options_.ModeIndex) {
-      dialog->ModesComboBox.ItemIndex = *options_.ModeIndex;
-      dialog->ModesComboBoxChange();
-    } else if (!BatchMode()) {
-      modalResult = dialog->ShowModal();
-    }
-    OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
-    OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
-    ScreenWidth = static_cast<int>(dialog->ModeWidth);
-    ScreenHeight = static_cast<int>(dialog->ModeHeight);
-    if (!dialog->Fullscreen)
-      SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
-    OpenGL->SetFullscreen(dialog->Fullscreen);
-    ColorBits = static_cast<uint8_t>(dialog->ModeBits);
-    if (modalResult == mrClose) {
-      Application().Terminate();
-      return;  // nothing below may run without a context
-    }
-    OpenGL->CreateContext();
+  auto dialog = std::make_unique<TStartupForm>(nullptr);
+  dialog->FullscreenCheckBox.SetChecked(!options_.Windowed);
+  dialog->FullscreenCheckBox.Enabled = false;
+  if (options_.ModeIndex) {
+    dialog->ModesComboBox.ItemIndex = *options_.ModeIndex;
+    dialog->ModesComboBoxChange();
+  } else if (!BatchMode()) {
+    modalResult = dialog->ShowModal();
   }
+  OpenGL->Width = static_cast<int32_t>(dialog->ModeWidth);
+  OpenGL->Height = static_cast<int32_t>(dialog->ModeHeight);
+  ScreenWidth = static_cast<int>(dialog->ModeWidth);
+  ScreenHeight = static_cast<int>(dialog->ModeHeight);
+  if (!dialog->Fullscreen)
+    SetClientSize(static_cast<int>(dialog->ModeWidth), static_cast<int>(dialog->ModeHeight));
+  OpenGL->SetFullscreen(dialog->Fullscreen);
+  ColorBits = static_cast<uint8_t>(dialog->ModeBits);
+  if (modalResult == mrClose) {
+    Application().Terminate();
+    return false;
+  }
+  OpenGL->CreateContext();
   if (OpenGL->RC == nullptr) {
     exitCode_ = 1;
     Application().Terminate();
     throw std::runtime_error("Could not create an OpenGL rendering context on this display");
   }
-
-  SetupGLState();
-  Camera = std::make_unique<TFirstPersonCamera>();
-  Camera->Position = MakeVector(0, 2, 0);
-  Camera->ViewVolume.ViewportWidth = ClientWidth();
-  Camera->ViewVolume.ViewportHeight = ClientHeight();
-  Camera->ViewVolume.FarClip = 50.0;
-  CreateFrameTimer();
-
-  Font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
-  Font->GridMode = true;
-  Font->SetFade(1);
-
-  Console = std::make_unique<TConsole>(*Font);
-  Console->CharSet = 0;
-  Console->SetVisible(0);
-  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
-  Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
-  Console->AddPrompt();
-
-  Mesh = std::make_unique<TMeshASE>();
-  Mesh->TexturePath = "Data\\Textures\\";
-  Mesh->Load("Data\\Models\\pillars2.ASE");
-  Mesh->UseVertexNormals = true;
-  Mesh->BuildBoundingVolumes();
-
-  Fire = std::make_unique<TFire>();
-  Fire->UpdateInterval = 0;
-  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  Fire->LoadTexture("Data\\Textures\\particle.JPG");
-  Fire->Origin = MakeVector(0, 1, 0);
-  Fire->ParticleSize = 0.5f;
-  Fire->Decay = 0.1f;
-  Fire->Init(30);
-
-  Camera->Apply();
-  started_ = true;
-  Timer->SetEnabled(true);
+  return true;
 }
 
 void TMainForm::SetupGLState() {
@@ -117,6 +86,14 @@ void TMainForm::SetupGLState() {
   glEnable(GL_BLEND);
 }
 
+void TMainForm::CreateCamera() {
+  Camera = std::make_unique<TFirstPersonCamera>();
+  Camera->Position = MakeVector(0, 2, 0);
+  Camera->ViewVolume.ViewportWidth = ClientWidth();
+  Camera->ViewVolume.ViewportHeight = ClientHeight();
+  Camera->ViewVolume.FarClip = 50.0;
+}
+
 void TMainForm::CreateFrameTimer() {
   Timer = new TGLTimer(this);
   Timer->SetEnabled(false);
@@ -124,28 +101,75 @@ void TMainForm::CreateFrameTimer() {
   Timer->SetInterval(0);
 }
 
+void TMainForm::CreateFont() {
+  Font = std::make_unique<TGLFont>("Data\\UI\\font.TGA");
+  Font->GridMode = true;
+  Font->SetFade(1);
+}
+
+void TMainForm::CreateConsole() {
+  Console = std::make_unique<TConsole>(*Font);
+  Console->CharSet = 0;
+  Console->SetVisible(0);
+  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->AddPrompt();
+}
+
+void TMainForm::CreateMesh() {
+  Mesh = std::make_unique<TMeshASE>();
+  Mesh->TexturePath = "Data\\Textures\\";
+  Mesh->Load("Data\\Models\\pillars2.ASE");
+  Mesh->UseVertexNormals = true;
+  Mesh->BuildBoundingVolumes();
+}
+
+void TMainForm::CreateFire() {
+  Fire = std::make_unique<TFire>();
+  Fire->UpdateInterval = 0;
+  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  Fire->LoadTexture("Data\\Textures\\particle.JPG");
+  Fire->Origin = MakeVector(0, 1, 0);
+  Fire->ParticleSize = 0.5f;
+  Fire->Decay = 0.1f;
+  Fire->Init(30);
+}
+
+// One frame. --empty-frame leaves out the scene objects to time the loop
+// itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
-    Mesh->Draw(*Camera);
-    SetCaption(std::to_string(Mesh->DrawnCount));
-    Fire->BeginDraw();
-    Fire->Update(GetTickCount());
-    Fire->Draw(*Camera);
-    Fire->EndDraw();
-    SetOrtho2D(ClientWidth(), ClientHeight());
-    Console->Draw();
-  } else {
-    SetOrtho2D(ClientWidth(), ClientHeight());
+    DrawMesh();
+    DrawFire();
   }
+  SetOrtho2D(ClientWidth(), ClientHeight());
+  if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
+  Move();
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
+  OpenGL->Swap();
+}
+
+void TMainForm::DrawMesh() {
+  Mesh->Draw(*Camera);
+  SetCaption(std::to_string(Mesh->DrawnCount));
+}
+
+void TMainForm::DrawFire() {
+  Fire->BeginDraw();
+  Fire->Update(GetTickCount());
+  Fire->Draw(*Camera);
+  Fire->EndDraw();
+}
+
+// Each call every frame, also with speed 0.
+void TMainForm::Move() {
   Camera->MoveForward(ForwardSpeed);
   Camera->StrafeLeft(StrafeLeftSpeed);
   Camera->StrafeRight(StrafeRightSpeed);
-  AfterFrame();
-  OpenGL->Swap();
 }
 
 // The cursor is put back at the centre every frame and the distance it
@@ -166,34 +190,6 @@ void TMainForm::MouseLook() {
   const int W = ClientWidth(), H = ClientHeight();
   Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
-}
-
-// The automation of HalvaneTest's flags: the screenshot is read back before
-// the swap, the frame count closes the window through the normal close path.
-void TMainForm::AfterFrame() {
-  ++framesDrawn_;
-  const uint64_t now = options_.Bench || options_.BenchEvery ? MonotonicNanoseconds() : 0;
-  if (options_.Bench) stats_.Frame(now);
-  if (options_.BenchEvery) {
-    windowStats_.Frame(now);
-    if (windowStats_.Span() >= uint64_t{options_.BenchEvery} * 1000000000) {
-      std::printf("%s\n", windowStats_.Report().c_str());
-      std::fflush(stdout);
-      windowStats_.Reset();
-      windowStats_.Frame(now);
-    }
-  }
-  if (options_.CheckGL)
-    while (glGetError() != GL_NO_ERROR) ++glErrors_;
-  const bool last = options_.Frames && framesDrawn_ >= *options_.Frames;
-  if (!options_.Screenshot.empty() && (last || !options_.Frames)) {
-    std::string error;
-    if (!SaveScreenshot(options_.Screenshot, ClientWidth(), ClientHeight(), &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      exitCode_ = 1;
-    }
-  }
-  if (last) Close();
 }
 
 void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
@@ -253,17 +249,7 @@ void TMainForm::TypeIntoConsole(const std::vector<std::string>& lines) {
 void TMainForm::FormDestroy() {
   if (Timer != nullptr) Timer->SetEnabled(false);
   ShowCursor();
-  if (options_.ReportCamera && Camera)
-    std::printf("camera %.4f %.4f %.4f pitch %.4f yaw %.4f\n", Camera->Position.x, Camera->Position.y,
-                Camera->Position.z, Camera->Pitch, Camera->Yaw);
-  if (!options_.DumpConsole.empty() && Console) {
-    try {
-      Console->Lines.SaveToFile(options_.DumpConsole);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      exitCode_ = 1;
-    }
-  }
+  automation_.AtClose(Camera.get(), Console ? &Console->Lines : nullptr);
   // The objects that hold GL resources go while the context is still current.
   Mesh.reset();
   Fire.reset();
@@ -271,8 +257,6 @@ void TMainForm::FormDestroy() {
   Font.reset();
   Camera.reset();
   OpenGL.reset();
-  if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
-  if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
 }
 
 }  // namespace halvane

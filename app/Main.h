@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/ApplicationScriptHost.h"
-#include "app/FrameStats.h"
 #include "app/GLTimer.h"
+#include "app/RunAutomation.h"
 #include "app/RunOptions.h"
 #include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
@@ -65,15 +65,24 @@ class TMainForm : public TWindow {
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
   // The exit status the program should report.
-  int ExitCode() const { return exitCode_; }
+  int ExitCode() const { return exitCode_ != 0 ? exitCode_ : automation_.Failed() ? 1 : 0; }
   void SetExitCode(int code) { exitCode_ = code; }
 
  private:
   void LoadComponents();
+  bool ChooseModeAndCreateContext();
+  void CreateCamera();
+  void CreateFont();
+  void CreateConsole();
+  void CreateMesh();
+  void CreateFire();
+  void DrawMesh();
+  void DrawFire();
   void MouseLook();
-  void AfterFrame();
+  void Move();
 
   const TRunOptions options_;
+  TRunAutomation automation_;  // reads options_
   TApplicationScriptHost scriptHost_;
 
   // Owned by the window, in the order it makes them.
@@ -90,10 +99,6 @@ class TMainForm : public TWindow {
 
   bool started_ = false;
   int exitCode_ = 0;
-  uint32_t framesDrawn_ = 0;
-  TFrameStats stats_;
-  TFrameStats windowStats_;  // --bench-every: the frames since the last line
-  uint64_t glErrors_ = 0;
 };
 
 }  // namespace halvane
