@@ -149,7 +149,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
   Move();
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
   OpenGL->Swap();
 }
 

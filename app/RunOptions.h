@@ -20,6 +20,7 @@ struct TRunOptions {
   bool Batch = false;              // no modal UI; implied by --frames
   bool CheckGL = false;            // count GL errors once per frame, print them at exit
   uint32_t BenchEvery = 0;         // seconds between --bench lines of the frames since the last
+  uint32_t ResourcesEvery = 0;     // seconds between lines of heap, GL object and console figures
   bool ReportCamera = false;       // camera position and angles at exit
   bool EmptyFrame = false;         // draw no scene objects: the loop's own cost
   std::vector<std::string> ExecLines;
