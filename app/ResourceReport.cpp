@@ -8,7 +8,8 @@
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; GCC ships no header for its interface.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace halvane {
