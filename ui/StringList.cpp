@@ -52,7 +52,7 @@ void TStringList::AddLines(std::string_view text) {
 }
 
 void TStringList::SaveToFile(const std::string& fileName) const {
-  std::FILE* file = std::fopen(ResolvePath(fileName).c_str(), "wb");
+  std::FILE* file = std::fopen(ResolveWritePath(fileName).c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("Cannot create file " + fileName);
   const std::string text = Text();
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
