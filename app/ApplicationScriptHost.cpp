@@ -1,6 +1,8 @@
 #include "app/ApplicationScriptHost.h"
 
-#include "render/WindowSystem.h"
+#include "render/Application.h"
+#include "render/MessageBox.h"
+#include "render/Timer.h"
 
 namespace halvane {
 

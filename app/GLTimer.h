@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "render/WindowSystem.h"
+#include "render/Application.h"
+#include "render/Component.h"
+#include "render/Timer.h"
 
 namespace halvane {
 

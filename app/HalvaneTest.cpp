@@ -7,8 +7,9 @@
 
 #include "app/Main.h"
 #include "app/RunOptions.h"
+#include "render/Application.h"
 #include "render/HeapSettings.h"
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 
 namespace {
 

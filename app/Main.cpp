@@ -7,6 +7,10 @@
 #include <stdexcept>
 
 #include "app/Startup.h"
+#include "render/Application.h"
+#include "render/Input.h"
+#include "render/MessageBox.h"
+#include "render/Timer.h"
 
 namespace halvane {
 
@@ -17,6 +21,12 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
+  OnMouseDown = [this](TMouseButton button, TShiftState) {
+    if (Console) Console->MouseDown(button);
+  };
+  OnMouseWheel = [this](int steps, TShiftState) {
+    if (Console) Console->MouseWheel(steps);
+  };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
 }
@@ -113,6 +123,7 @@ void TMainForm::CreateConsole() {
   Console->SetVisible(0);
   Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
 }
 
@@ -192,7 +203,8 @@ void TMainForm::MouseLook() {
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
 }
 
-void TMainForm::FormKeyDown(uint16_t& key, TShiftState) {
+void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
+  if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
   switch (key) {
     case VK_ESCAPE:
       Close();

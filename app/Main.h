@@ -15,7 +15,7 @@
 #include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
 #include "render/GLClass.h"
-#include "render/WindowSystem.h"
+#include "render/Window.h"
 #include "scene/Camera.h"
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Component.h"
 #include "render/ImGuiDialog.h"
-#include "render/WindowSystem.h"
 
 namespace halvane {
 

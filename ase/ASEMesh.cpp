@@ -9,7 +9,7 @@
 #include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/FilePaths.h"
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 #include "scene/BoundingVolumes.h"
 #include "scene/Camera.h"
 

@@ -1,5 +1,8 @@
 // The application object: the message loop with its idle handler, the
-// activation hooks, GUI-thread timers, and the report of escaped exceptions.
+// activation hooks, the firing of GUI-thread timers, and the report of
+// escaped exceptions.
+#include "render/Application.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,7 +10,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "render/MessageBox.h"
 #include "render/SanitizerSupport.h"
+#include "render/Timer.h"
 #include "render/WindowNative.h"
 
 namespace halvane {
@@ -131,7 +136,7 @@ void TApplication::HandleEvents(bool wait) {
           if (w == nullptr) break;
           uint16_t key = VirtualKeyFromSDL(event.key.keysym.sym);
           if (key == 0) break;
-          const TShiftState shift = event.key.keysym.mod;
+          const TShiftState shift = ShiftStateFromSDL(event.key.keysym.mod);
           if (event.type == SDL_KEYDOWN) {
             if (w->OnKeyDown) w->OnKeyDown(key, shift);
             // Enter and Backspace also arrive as typed characters; Tab and
@@ -145,37 +150,30 @@ void TApplication::HandleEvents(bool wait) {
           }
           break;
         }
+        case SDL_MOUSEBUTTONDOWN: {
+          TWindow* w = FindWindowById(event.button.windowID);
+          if (w == nullptr) w = mainForm_;
+          const Uint8 b = event.button.button;
+          if (w == nullptr || !w->OnMouseDown || b < SDL_BUTTON_LEFT || b > SDL_BUTTON_RIGHT) break;
+          w->OnMouseDown(b == SDL_BUTTON_LEFT     ? TMouseButton::Left
+                         : b == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
+                                                  : TMouseButton::Right,
+                         ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          TWindow* w = FindWindowById(event.wheel.windowID);
+          if (w == nullptr) w = mainForm_;
+          if (w == nullptr || !w->OnMouseWheel || event.wheel.y == 0) break;
+          const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+          w->OnMouseWheel(steps, ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          break;
+        }
         case SDL_TEXTINPUT: {
           TWindow* w = FindWindowById(event.text.windowID);
           if (w == nullptr) w = mainForm_;
           if (w == nullptr || !w->OnKeyPress) break;
-          // UTF-8 to the 8-bit character set: code points above 255 have no
-          // character there and are dropped.
-          const auto* s = reinterpret_cast<const unsigned char*>(event.text.text);
-          for (size_t i = 0; s[i] != 0;) {
-            uint32_t cp = s[i];
-            size_t len = cp < 0x80           ? 1
-                         : (cp >> 5) == 0x6  ? 2
-                         : (cp >> 4) == 0xE  ? 3
-                         : (cp >> 3) == 0x1E ? 4
-                                             : 1;
-            if (len > 1) {
-              cp &= 0x3F >> (len - 1);
-              for (size_t k = 1; k < len; ++k) {
-                if ((s[i + k] & 0xC0) != 0x80) {
-                  len = k;
-                  cp = 0x110000;
-                  break;
-                }
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-              }
-            }
-            i += len;
-            if (cp < 256) {
-              char c = static_cast<char>(cp);
-              w->OnKeyPress(c);
-            }
-          }
+          for (char c : Latin1FromUTF8(event.text.text)) w->OnKeyPress(c);
           break;
         }
         default:
@@ -241,12 +239,7 @@ uint32_t TApplication::MillisecondsToNextTimer() const {
   return next;
 }
 
-void TApplication::RegisterWindow(TWindow* window) {
-  windows_.push_back(window);
-}
-
 void TApplication::UnregisterWindow(TWindow* window) {
-  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   if (mainForm_ == window) mainForm_ = nullptr;
 }
 
@@ -254,39 +247,6 @@ TWindow* FindWindowById(uint32_t id) {
   SDL_Window* sdl = SDL_GetWindowFromID(id);
   if (sdl == nullptr) return nullptr;
   return static_cast<TWindow*>(SDL_GetWindowData(sdl, "halvane.window"));
-}
-
-// ---------------------------------------------------------------------------
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner), lastFired_(GetTickCount()) {
-  Application().AddTimer(this);
-}
-
-TTimer::~TTimer() {
-  Application().RemoveTimer(this);
-}
-
-void TTimer::SetEnabled(bool value) {
-  if (value && !enabled_) lastFired_ = GetTickCount();
-  enabled_ = value;
-}
-
-void TTimer::SetInterval(uint32_t ms) {
-  interval_ = ms;
-  lastFired_ = GetTickCount();
-}
-
-uint32_t TTimer::DueIn(uint32_t now) const {
-  if (!enabled_ || interval_ == 0 || !OnTimer) return UINT32_MAX;
-  const uint32_t elapsed = now - lastFired_;
-  return elapsed >= interval_ ? 0 : interval_ - elapsed;
-}
-
-void TTimer::FireIfDue(uint32_t now) {
-  if (!enabled_ || interval_ == 0 || !OnTimer) return;
-  if (now - lastFired_ < interval_) return;
-  lastFired_ = now;
-  OnTimer();
 }
 
 }  // namespace halvane

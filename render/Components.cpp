@@ -1,7 +1,7 @@
 // Owner-managed lifetime and removal notifications of TComponent.
-#include <algorithm>
+#include "render/Component.h"
 
-#include "render/WindowSystem.h"
+#include <algorithm>
 
 namespace halvane {
 

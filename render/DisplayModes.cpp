@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "render/Application.h"
 #include "render/WindowNative.h"
 
 namespace halvane {

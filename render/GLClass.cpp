@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "render/WindowSystem.h"
+#include "render/Window.h"
 
 namespace halvane {
 

@@ -1,4 +1,6 @@
-// Keyboard codes, the counted cursor and its position, the millisecond clock.
+// Keyboard codes and the counted cursor with its position, over SDL.
+#include "render/Input.h"
+
 #include <SDL.h>
 
 #include "render/WindowNative.h"
@@ -26,12 +28,46 @@ uint16_t VirtualKeyFromSDL(SDL_Keycode key) {
       return VK_RIGHT;
     case SDLK_DOWN:
       return VK_DOWN;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_INSERT:
+      return VK_INSERT;
     default:
       break;
   }
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint16_t>(key);
   return 0;
+}
+
+TShiftState ShiftStateFromSDL(Uint16 mod) {
+  return ((mod & KMOD_SHIFT) != 0 ? ssShift : 0) | ((mod & KMOD_ALT) != 0 ? ssAlt : 0) |
+         ((mod & KMOD_CTRL) != 0 ? ssCtrl : 0);
+}
+
+std::string Latin1FromUTF8(const char* text) {
+  std::string result;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; s[i] != 0;) {
+    uint32_t cp = s[i];
+    size_t len = cp < 0x80 ? 1 : (cp >> 5) == 0x6 ? 2 : (cp >> 4) == 0xE ? 3 : (cp >> 3) == 0x1E ? 4 : 1;
+    if (len > 1) {
+      cp &= 0x3F >> (len - 1);
+      for (size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) {
+          len = k;
+          cp = 0x110000;
+          break;
+        }
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+      }
+    }
+    i += len;
+    if (cp < 256) result += static_cast<char>(cp);
+  }
+  return result;
 }
 
 namespace {
@@ -71,10 +107,6 @@ void SetCursorPos(int x, int y) {
   const TPoint now = GetCursorPos();
   if (now.x == x && now.y == y) return;  // a warp waits for the server; spare it
   SDL_WarpMouseGlobal(x, y);
-}
-
-uint32_t GetTickCount() {
-  return SDL_GetTicks();
 }
 
 }  // namespace halvane

@@ -1,9 +1,11 @@
 // Modal message boxes, or standard error where nothing may wait.
+#include "render/MessageBox.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "render/WindowSystem.h"
+#include "render/Application.h"
 
 namespace halvane {
 

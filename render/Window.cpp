@@ -1,15 +1,16 @@
 // Top-level windows over SDL windows. The SDL window is made on first need,
 // and made again for GL once the pixel format is known, since SDL fixes a
 // window's visual when the window is created.
+#include "render/Window.h"
+
 #include <SDL.h>
 
+#include "render/Application.h"
 #include "render/WindowNative.h"
 
 namespace halvane {
 
-TWindow::TWindow(TComponent* owner) : TComponent(owner) {
-  Application().RegisterWindow(this);
-}
+TWindow::TWindow(TComponent* owner) : TComponent(owner) {}
 
 TWindow::~TWindow() {
   Destroy();

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
-#include "render/WindowSystem.h"
+#include <string>
+
+#include "render/Window.h"
 
 namespace halvane {
 
@@ -22,6 +24,11 @@ TWindow* FindWindowById(uint32_t id);
 // Maps an SDL key to the virtual-key code the handlers see; 0 for keys the
 // engine has no code for.
 uint16_t VirtualKeyFromSDL(SDL_Keycode key);
+TShiftState ShiftStateFromSDL(Uint16 mod);
+
+// UTF-8 text to the engine's 8-bit character set: code points above 255 have
+// no character there and are dropped.
+std::string Latin1FromUTF8(const char* text);
 
 // The display mode that full-screen windows take, set by a successful
 // display-mode change; null while the desktop mode is in force.

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool assimp-utils lua5.4 liblua5.4-dev python3
   dpkg-dev
+  xclip
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "math/TextCase.h"
 
 namespace halvane {
@@ -96,26 +98,17 @@ void TConsole::SetVisible(uint8_t shown) {
 }
 
 void TConsole::Write(std::string_view text) {
-  // Joining the lines and reading them back changes only the lines from the
-  // first one that holds a CR or LF on, so only those are joined again. A
-  // zero byte ends the new text but is kept in an old line: it must not cut
-  // off the lines after it.
-  int first = 0;
-  while (first < Lines.Count() && Lines[first].find_first_of("\r\n") == std::string::npos) ++first;
-  if (first < Lines.Count()) {
-    std::string tail;
-    while (Lines.Count() > first) {
-      tail += Lines[first];
-      tail += "\r\n";
-      Lines.Delete(first);
-    }
-    Lines.AddLines(tail);
-  }
+  // Joining the lines and reading them back changes only the lines that hold
+  // a CR or LF, and the list knows which ones may. A zero byte ends the new
+  // text but is kept in an old line: it must not cut off the lines after it.
+  ScrollOffset = 0;
+  Lines.SplitLineEnds();
   Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
 }
 
 void TConsole::KeyPress(uint8_t code) {
   if (Lines.Empty()) return;  // no input line yet
+  ScrollOffset = 0;
   std::string& last = Lines[Lines.Count() - 1];
   switch (code) {
     case 8:
@@ -124,6 +117,8 @@ void TConsole::KeyPress(uint8_t code) {
     case 13: {
       if (!last.empty()) last.erase(0, 1);
       const std::string line = last;
+      recalled_ = -1;
+      History.Add(line);
       if (OnLine) OnLine(line);
       AddPrompt();
       break;
@@ -134,6 +129,60 @@ void TConsole::KeyPress(uint8_t code) {
   }
 }
 
+bool TConsole::KeyDown(uint16_t key, TShiftState shift) {
+  if (!Visible()) return false;
+  const bool ctrl = (shift & ssCtrl) != 0;
+  switch (key) {
+    case VK_PRIOR:
+      Scroll(1);
+      return true;
+    case VK_NEXT:
+      Scroll(-1);
+      return true;
+    case VK_UP:
+      if (!ctrl) return false;
+      Recall(std::min(recalled_ + 1, History.Count() - 1));
+      return true;
+    case VK_DOWN:
+      if (!ctrl) return false;
+      if (recalled_ >= 0) Recall(recalled_ - 1);
+      return true;
+    case VK_INSERT:
+      if ((shift & ssShift) == 0) return false;
+      Paste(GetClipboardText());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TConsole::MouseWheel(int steps) {
+  if (Visible()) Scroll(steps);
+}
+
+void TConsole::MouseDown(TMouseButton button) {
+  if (Visible() && button == TMouseButton::Middle) Paste(GetPrimarySelectionText());
+}
+
+void TConsole::Paste(std::string_view text) {
+  for (const char c : text.substr(0, text.find_first_of("\r\n"))) KeyPress(static_cast<uint8_t>(c));
+}
+
+void TConsole::Scroll(int pages) {
+  const long moved = static_cast<long>(ScrollOffset) + static_cast<long>(pages) * (VisibleLines - 1);
+  ScrollOffset = static_cast<int>(std::clamp<long>(moved, 0, MaxScrollOffset()));
+}
+
+void TConsole::Recall(int ago) {
+  if (Lines.Empty() || ago < -1 || ago >= History.Count()) return;
+  std::string& last = Lines[Lines.Count() - 1];
+  if (recalled_ < 0) typed_.assign(last, std::min<size_t>(1, last.size()));
+  recalled_ = ago;
+  const std::string& text = ago < 0 ? typed_ : History.Recent(ago);
+  last.assign(">").append(text, 0, static_cast<size_t>(std::max(MaxLineLength - 1, 0)));
+  ScrollOffset = 0;
+}
+
 void TConsole::Draw() {
   if (!Visible()) return;
   glLoadIdentity();
@@ -141,15 +190,20 @@ void TConsole::Draw() {
   Background.Bind();
   DrawTexturedQuad(Width, Height);
   glDisable(GL_DEPTH_TEST);
-  const int count = Lines.Count();
-  const int first = count > VisibleLines ? count - VisibleLines : 0;
-  for (int k = first, row = 0; k < count; ++k, ++row) {
-    if (k == count - 1 && CursorOn) {
-      drawLine_.assign(Lines[k]);
+  const TStringList& lines = Lines;
+  const int count = lines.Count();
+  const int offset = std::min(ScrollOffset, MaxScrollOffset());
+  const int end = count - offset;
+  const int first = end > VisibleLines ? end - VisibleLines : 0;
+  for (int k = first, row = 0; k < end; ++k, ++row) {
+    if (offset > 0 && k == end - 1) {
+      Font->Print(0, row, static_cast<unsigned>(CharSet), ScrollMarker);
+    } else if (k == count - 1 && CursorOn) {
+      drawLine_.assign(lines[k]);
       drawLine_ += '_';
       Font->Print(0, row, static_cast<unsigned>(CharSet), drawLine_);
     } else {
-      Font->Print(0, row, static_cast<unsigned>(CharSet), Lines[k]);
+      Font->Print(0, row, static_cast<unsigned>(CharSet), lines[k]);
     }
   }
   glEnable(GL_DEPTH_TEST);

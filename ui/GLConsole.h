@@ -1,7 +1,8 @@
 // TConsole: the drop-down console over the scene. Its lines end with the
 // input line after the prompt ">", it word-wraps what it is told to write,
-// blinks a "_" cursor, draws its last 10 lines over an additive background and
-// hands each entered line to OnLine. Made and fed by the main window; the
+// blinks a "_" cursor, draws 10 lines over an additive background (the last
+// ones, or earlier ones while scrolled back), recalls entered lines, pastes,
+// and hands each entered line to OnLine. Made and fed by the main window; the
 // console commands and script errors write into it.
 #pragma once
 
@@ -12,7 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "render/WindowSystem.h"
+#include "render/Clipboard.h"
+#include "render/Input.h"
+#include "render/Timer.h"
+#include "ui/ConsoleHistory.h"
 #include "ui/GLText.h"
 #include "ui/GLTexture.h"
 #include "ui/StringList.h"
@@ -41,15 +45,37 @@ class TConsole {
   bool Visible() const { return Font->FadeMode != 0; }
   void SetVisible(uint8_t shown);
 
-  void AddPrompt() { Lines.Add(">"); }
-  void AddLine(const std::string& text) { Lines.Add(text); }
+  // New lines, as any output, bring the view back to the bottom.
+  void AddPrompt() { AddLine(">"); }
+  void AddLine(const std::string& text) {
+    ScrollOffset = 0;
+    Lines.Add(text);
+  }
   // Appends text wrapped at MaxLineLength with CR LF; a line already in the
   // list that holds a CR or LF is split there.
   void Write(std::string_view text);
-  // One typed character: 8 deletes (never the prompt), 13 enters the line,
-  // any other code is appended while the line stays within MaxLineLength.
+  // One typed character: 8 deletes (never the prompt), 13 enters the line
+  // (and keeps it in History), any other code is appended while the line
+  // stays within MaxLineLength. The view goes back to the bottom.
   void KeyPress(uint8_t code);
-  // Background and the last VisibleLines lines; expects SetOrtho2D and the
+  // The keys the console takes besides typed characters, while it is shown:
+  // PageUp and PageDown scroll a page, Ctrl+Up and Ctrl+Down recall entered
+  // lines, Shift+Insert pastes the clipboard. True when the key was the
+  // console's, so that the main window does not act on it too.
+  bool KeyDown(uint16_t key, TShiftState shift);
+  // The mouse, while the console is shown: each wheel step scrolls a page
+  // (steps above 0 turn away from the user: back), the middle button pastes
+  // the primary selection.
+  void MouseWheel(int steps);
+  void MouseDown(TMouseButton button);
+  // Each byte of text before its first CR or LF goes through KeyPress, so the
+  // length limit holds.
+  void Paste(std::string_view text);
+  // Moves the view pages * (VisibleLines - 1) lines back (pages above 0) or
+  // forward, no further than the first line on the top row or the bottom.
+  void Scroll(int pages);
+  // Background and VisibleLines lines, the last ones unless scrolled back,
+  // when the bottom row shows ScrollMarker; expects SetOrtho2D and the
   // font's GridMode. Allocates nothing.
   void Draw();
   void ToggleCursor() { CursorOn = !CursorOn; }
@@ -68,9 +94,19 @@ class TConsole {
   int Height = 0;
   TTexture Background;  // loaded by the owner
   int CharSet = 0;
+  int ScrollOffset = 0;  // lines the view is moved back from the bottom
+  TConsoleHistory History;
+  static constexpr std::string_view ScrollMarker = "^ ^ ^";
 
  private:
+  // Puts the entry ago steps back (0 the latest) into the input line, or the
+  // line that was being typed for -1.
+  void Recall(int ago);
+  int MaxScrollOffset() const { return Lines.Count() > VisibleLines ? Lines.Count() - VisibleLines : 0; }
+
   std::string drawLine_;  // the input line with its cursor; keeps its capacity
+  int recalled_ = -1;     // the history entry in the input line; -1: none
+  std::string typed_;     // the typed line, kept while entries are recalled
 };
 
 }  // namespace halvane

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "render/WindowSystem.h"
+#include "render/Timer.h"
 
 namespace halvane {
 

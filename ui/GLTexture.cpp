@@ -4,7 +4,7 @@
 #include <GL/glu.h>
 
 #include "math/TextCase.h"
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 
 namespace halvane {
 

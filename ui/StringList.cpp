@@ -1,11 +1,21 @@
 #include "ui/StringList.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "render/FilePaths.h"
 
 namespace halvane {
+
+namespace {
+
+bool HasLineEnd(std::string_view line) {
+  return line.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
 
 void TStringList::CheckIndex(int index) const {
   if (index < 0 || index >= Count())
@@ -19,11 +29,18 @@ const std::string& TStringList::operator[](int index) const {
 
 std::string& TStringList::operator[](int index) {
   CheckIndex(index);
+  lineEndFree_ = std::min(lineEndFree_, index);
   return strings_[static_cast<size_t>(index)];
+}
+
+void TStringList::Add(std::string text) {
+  if (lineEndFree_ == Count() && !HasLineEnd(text)) ++lineEndFree_;
+  strings_.push_back(std::move(text));
 }
 
 void TStringList::Delete(int index) {
   CheckIndex(index);
+  if (index < lineEndFree_) --lineEndFree_;
   strings_.erase(strings_.begin() + index);
 }
 
@@ -40,6 +57,7 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::AddLines(std::string_view text) {
+  const bool lineEndFree = lineEndFree_ == Count();
   const size_t end = text.size();
   size_t position = 0;
   while (position < end) {
@@ -49,6 +67,25 @@ void TStringList::AddLines(std::string_view text) {
     if (position < end && text[position] == '\r') ++position;
     if (position < end && text[position] == '\n') ++position;
   }
+  if (lineEndFree) lineEndFree_ = Count();
+}
+
+void TStringList::SplitLineEnds() {
+  int first = lineEndFree_;
+  while (first < Count() && !HasLineEnd(strings_[static_cast<size_t>(first)])) ++first;
+  if (first < Count()) {
+    std::vector<std::string> tail(std::make_move_iterator(strings_.begin() + first),
+                                  std::make_move_iterator(strings_.end()));
+    strings_.resize(static_cast<size_t>(first));
+    lineEndFree_ = first;
+    // Each line reads back on its own: the CR LF after it ends whatever line
+    // end the line itself ends with.
+    for (std::string& line : tail) {
+      line += "\r\n";
+      AddLines(line);
+    }
+  }
+  lineEndFree_ = Count();
 }
 
 void TStringList::SaveToFile(const std::string& fileName) const {

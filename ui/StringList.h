@@ -15,11 +15,15 @@ class TStringList {
   bool Empty() const { return strings_.empty(); }
   // Raise "List index out of bounds (N)" for an index outside 0..Count-1.
   const std::string& operator[](int index) const;
+  // Writing through it may put a line end into the line.
   std::string& operator[](int index);
 
-  void Add(std::string text) { strings_.push_back(std::move(text)); }
+  void Add(std::string text);
   void Delete(int index);
-  void Clear() { strings_.clear(); }
+  void Clear() {
+    strings_.clear();
+    lineEndFree_ = 0;
+  }
 
   // Every line followed by CR LF.
   std::string Text() const;
@@ -33,6 +37,11 @@ class TStringList {
     Clear();
     AddText(text);
   }
+  // Splits every line that holds a CR or LF there, as reading Text() back
+  // with AddLines would (a line ending in CR is followed by an empty line).
+  // Costs only the lines from the first one that may hold a line end: the
+  // list keeps how many of its leading lines are known to hold none.
+  void SplitLineEnds();
 
   // Writes every line followed by CR LF; raises "Cannot create file NAME"
   // when the file cannot be created.
@@ -44,6 +53,7 @@ class TStringList {
  private:
   void CheckIndex(int index) const;
   std::vector<std::string> strings_;
+  int lineEndFree_ = 0;  // strings_[0 .. lineEndFree_ - 1] hold no CR or LF
 };
 
 }  // namespace halvane

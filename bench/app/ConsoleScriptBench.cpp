@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/ApplicationScriptHost.h"
-#include "render/WindowSystem.h"
+#include "render/Application.h"
 #include "script/Script.h"
 #include "script/ScriptRegistry.h"
 

@@ -10,8 +10,10 @@
 #include <regex>
 #include <string>
 
+#include "render/Application.h"
 #include "render/GLClass.h"
-#include "render/WindowSystem.h"
+#include "render/Timer.h"
+#include "render/Window.h"
 
 namespace halvane {
 namespace {

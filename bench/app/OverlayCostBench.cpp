@@ -21,7 +21,7 @@
 #include "effects/GLParticleSystem.h"
 #include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
-#include "render/WindowSystem.h"
+#include "render/Timer.h"
 #include "scene/Camera.h"
 #include "ui/GLConsole.h"
 #include "ui/GLText.h"

@@ -18,8 +18,8 @@
 #include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/HeapSettings.h"
+#include "render/MessageBox.h"
 #include "render/OffscreenGL.h"
-#include "render/WindowSystem.h"
 #include "scene/BoundingVolumes.h"
 #include "scene/Camera.h"
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/GLTimer.h"
-#include "render/WindowSystem.h"
+#include "render/Application.h"
+#include "render/Component.h"
 
 namespace halvane::test {
 namespace {

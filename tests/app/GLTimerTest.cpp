@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "render/MessageBox.h"
+
 namespace halvane::test {
 namespace {
 

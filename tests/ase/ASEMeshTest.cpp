@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "math/BaseMath.h"
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 #include "scene/BoundingVolumes.h"
 #include "scene/Camera.h"
 #include "tests/ase/ASETestText.h"

@@ -13,6 +13,9 @@ class XSession:
         self.screen = screen
         self.server = None
         self.display = None
+        # The programs started here keep their console history in this folder, not in the user's.
+        self.own_state_home = tempfile.mkdtemp(prefix="halvane-e2e-state-")
+        self.state_home = self.own_state_home
 
     def __enter__(self):
         for number in range(90, 190):
@@ -45,11 +48,14 @@ class XSession:
         if self.server:
             self.server.terminate()
             self.server.wait(timeout=10)
+            self.server = None
+        shutil.rmtree(self.own_state_home, ignore_errors=True)
 
     def env(self, **extra):
         env = dict(os.environ)
         env.pop("SDL_VIDEODRIVER", None)
         env["DISPLAY"] = self.display
+        env["XDG_STATE_HOME"] = self.state_home
         env.update(extra)
         return env
 

@@ -6,7 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "render/WindowSystem.h"
+#include "render/Application.h"
+#include "render/Window.h"
 
 namespace halvane::test {
 namespace {

@@ -2,45 +2,12 @@
 // timer, visibility through the font's fade and the rows Draw puts on screen.
 #include <GL/gl.h>
 
-#include "tests/support/GLTestContext.h"
-#include "tests/ui/ImageFiles.h"
-#include "ui/GLConsole.h"
+#include <random>
+
+#include "tests/ui/ConsoleFixture.h"
 
 namespace halvane::test {
 namespace {
-
-using TLines = std::vector<std::string>;
-
-class GLConsoleTest : public GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    font_ = std::make_unique<TGLFont>(WriteFile(TempDir(), "font.TGA", MakeFontTGA()));
-    font_->GridMode = true;
-    console_ = std::make_unique<TConsole>(*font_);
-  }
-  void TearDown() override {
-    console_.reset();
-    font_.reset();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-  }
-  TLines Lines() const { return {console_->Lines.begin(), console_->Lines.end()}; }
-  // The lines written after the banner.
-  TLines Added() const {
-    const TLines all = Lines();
-    return {all.begin() + 9, all.end()};
-  }
-  const std::string& Last() const { return console_->Lines[console_->Lines.Count() - 1]; }
-  void Type(std::string_view keys) {
-    for (char c : keys) console_->KeyPress(static_cast<uint8_t>(c));
-  }
-
-  std::unique_ptr<TGLFont> font_;
-  std::unique_ptr<TConsole> console_;
-};
 
 TEST_F(GLConsoleTest, BannerAndSizes) {
   const std::string dashes(76, '-');
@@ -100,6 +67,85 @@ TEST_F(GLConsoleTest, WriteSplitsOldLinesAtTheirLineEnds) {
   console_->AddLine(std::string("g\0h", 3));
   console_->Write("x");
   EXPECT_EQ(Added(), (TLines{">ab", "cd", "ef", "", std::string("g\0h", 3), "x"}));
+}
+
+// The console's lines as the rule builds them on every Write: all lines
+// joined, each followed by CR LF, the wrapped text appended (up to a zero
+// byte) and the whole read back, a line ending at CR, LF or CR LF.
+TLines ReadBackAfterWrite(const TLines& lines, std::string_view text, int maxCol) {
+  std::string joined;
+  for (const std::string& line : lines) joined.append(line).append("\r\n");
+  const std::string wrapped = WrapText(text, "\r\n", "\t -.", maxCol);
+  joined.append(wrapped, 0, wrapped.find('\0'));
+  TLines result;
+  for (size_t p = 0; p < joined.size();) {
+    const size_t end = joined.find_first_of("\r\n", p);
+    result.emplace_back(joined.substr(p, end == std::string::npos ? std::string::npos : end - p));
+    if (end == std::string::npos) break;
+    p = end + (joined.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return result;
+}
+
+// Texts of words, break characters, quotes and line ends, from one to a few
+// hundred characters; now and then a zero byte.
+std::string RandomText(std::mt19937& random) {
+  static const char* const pieces[] = {" ", " ", " ", "  ", "-", ".", "\t", "'", "\"", "\r\n", "\n", "\r"};
+  std::string text;
+  const size_t length = random() % 4 == 0 ? 100 + random() % 900 : 1 + random() % 60;
+  while (text.size() < length) {
+    if (random() % 2 == 0) {
+      text.append(1 + random() % 12, static_cast<char>('a' + random() % 26));
+    } else if (random() % 200 == 0) {
+      text += '\0';
+    } else {
+      text += pieces[random() % std::size(pieces)];
+    }
+  }
+  return text;
+}
+
+// Writes of every kind mixed with lines added whole and input lines that hold
+// a typed line feed: after 10,000 lines the console holds exactly what the
+// rule gives.
+TEST_F(GLConsoleTest, TenThousandWrittenLinesFollowTheRule) {
+  std::mt19937 random(20261225);
+  TLines expected = Lines();
+  int writes = 0;
+  while (console_->Lines.Count() < 10000) {
+    switch (random() % 10) {
+      case 0: {
+        const std::string text = RandomText(random);
+        console_->AddLine(text);
+        expected.push_back(text);
+        break;
+      }
+      case 1: {
+        std::string keys;
+        for (size_t n = random() % 20; n > 0; --n) keys += "ab \n-"[random() % 5];
+        console_->AddPrompt();
+        Type(keys);
+        expected.push_back(">" + keys);
+        if (random() % 2 == 0) {
+          Type("\r");
+          expected.back().erase(0, 1);
+          expected.push_back(">");
+        }
+        break;
+      }
+      default: {
+        const std::string text = RandomText(random);
+        console_->Write(text);
+        expected = ReadBackAfterWrite(expected, text, console_->MaxLineLength);
+        ++writes;
+        if (writes % 64 == 0) {
+          ASSERT_EQ(Lines(), expected) << "after write " << writes;
+        }
+      }
+    }
+  }
+  console_->Write("last");
+  EXPECT_EQ(Lines(), ReadBackAfterWrite(expected, "last", console_->MaxLineLength));
 }
 
 TEST_F(GLConsoleTest, KeyPress) {
@@ -170,38 +216,6 @@ TEST_F(GLConsoleTest, VisibilityFollowsTheFontFadeAndRunsTheCursorTimer) {
   EXPECT_EQ(font_->FadeMode, 0);
   EXPECT_FALSE(console_->CursorTimer->Enabled());
 }
-
-class ConsoleDrawTest : public GLConsoleTest {
- protected:
-  // At 320 x 240 the glyphs are 8 x 16 pixels on screen, so the ten rows
-  // fit in the 256-pixel test context.
-  void SetUp() override {
-    GLConsoleTest::SetUp();
-    console_.reset();
-    font_.reset();
-    ScreenWidth = 320;
-    ScreenHeight = 240;
-    font_ = std::make_unique<TGLFont>(WriteFile(TempDir(), "font.TGA", MakeFontTGA()));
-    font_->GridMode = true;
-    console_ = std::make_unique<TConsole>(*font_);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    SetOrtho2D(256, 256);
-    glClearColor(0, 40 / 255.0f, 0, 0);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  void TearDown() override {
-    ResetDrawState();
-    GLConsoleTest::TearDown();
-  }
-  static std::vector<uint8_t> At(int x, int y) { return ReadPixel(x, 255 - y); }
-  // The glyph in the middle of the first cell of row i.
-  static int GlyphAtRow(int row) {
-    const auto pixel = At(2, row * 16 + 2);
-    return pixel[3] == 255 ? pixel[0] : -1;
-  }
-};
 
 TEST_F(ConsoleDrawTest, HiddenConsoleDrawsNothing) {
   console_->Draw();

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "render/WindowSystem.h"
+#include "render/MessageBox.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
 #include "ui/GLTexture.h"

@@ -37,6 +37,30 @@ TEST(StringList, TextIsReadBackIntoLines) {
   EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), (L{std::string("ab\0cd", 5), "ef"}));
 }
 
+// Lines that hold CR or LF, however they got there, are split as reading
+// the list's text back would split them; the others stay as they are.
+TEST(StringList, SplitLineEndsSplitsEveryLineThatHoldsOne) {
+  using L = std::vector<std::string>;
+  TStringList list;
+  list.SetText("a\r\nb\r\nc\r\nd");
+  list.Add("e\rf");
+  list.Add("g\r");
+  list.Add(std::string("h\0", 2));
+  list.SplitLineEnds();
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"a", "b", "c", "d", "e", "f", "g", "", std::string("h\0", 2)}));
+
+  list[1] += "\n\nx";  // written through the index: the line is looked at again
+  list.Delete(0);      // and the lines before it move up
+  list.SplitLineEnds();
+  EXPECT_EQ(L(list.begin(), list.end()),
+            (L{"b", "", "x", "c", "d", "e", "f", "g", "", std::string("h\0", 2)}));
+
+  list.Clear();
+  list.Add("\n");
+  list.SplitLineEnds();
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"", ""}));
+}
+
 TEST(StringList, IndexOutsideTheListRaises) {
   TStringList list;
   list.Add("x");

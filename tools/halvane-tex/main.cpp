@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "render/MessageBox.h"
 #include "render/OffscreenGL.h"
-#include "render/WindowSystem.h"
 #include "ui/GLTexture.h"
 
 int main(int argc, char** argv) {

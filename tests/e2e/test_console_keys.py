@@ -1,0 +1,172 @@
+"""End-to-end tests of the console's scrollback, history and paste, with real X input and the
+X clipboard (xclip)."""
+
+import os
+import struct
+import subprocess
+import sys
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(__file__))
+from test_program import Program, camera  # noqa: E402
+from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
+
+ROW = 32  # pixels of one console row at 640 x 480
+
+
+def read_png_rows(path):
+    """The rows of an 8-bit RGB PNG file (what --screenshot writes), top first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 2), "not an 8-bit RGB PNG"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return rows
+
+
+class KeysSession:
+    """HalvaneTest in a window, the console dropped down, its history in state_home."""
+
+    def __init__(self, test, state_home, *flags):
+        self.test = test
+        self.folder = scratch_dir()
+        test.addCleanup(remove_dir, self.folder)
+        self.dump = os.path.join(self.folder, "console.txt")
+        self.x = XSession().__enter__()
+        test.addCleanup(self.x.__exit__, None, None, None)
+        self.x.state_home = state_home
+        self.program = Program(self.x, "--mode", "640x480", "--windowed", "--report-camera", "--dump-console",
+                               self.dump, *flags)
+        self.x.wait_for_window("^[0-9]+$|^Halvane$")
+        time.sleep(0.8)
+        self.x.key("Tab")
+        time.sleep(0.5)
+
+    def finish(self):
+        self.x.key("Escape")
+        code, out, err = self.program.finish()
+        self.test.assertEqual(code, 0, err)
+        with open(self.dump, "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")[:-1]
+        return lines, out, err
+
+    def put_on_selection(self, selection, text):
+        # xclip stays behind as the selection's owner until the X server ends.
+        subprocess.run(["xclip", "-selection", selection], input=text.encode(), env=self.x.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class ConsoleKeysTest(unittest.TestCase):
+    def setUp(self):
+        self.state = scratch_dir()
+        self.addCleanup(remove_dir, self.state)
+
+    def session(self, *flags, state_home=None):
+        return KeysSession(self, state_home or self.state, *flags)
+
+    @staticmethod
+    def exec_lines(count):
+        # Comments of different lengths: entered lines that print nothing.
+        return [arg for j in range(count) for arg in ("--exec", "{" + "M" * (j % 17) + "}")]
+
+    def screenshot_after(self, count, drive):
+        shot = os.path.join(self.state, f"shot{count}.png")
+        s = self.session("--screenshot", shot, *self.exec_lines(count))
+        time.sleep(0.5)  # the font has faded in
+        drive(s.x)
+        time.sleep(0.5)
+        lines, _, _ = s.finish()
+        self.assertEqual(len(lines), 9 + count + 1)
+        return read_png_rows(shot)
+
+    def test_page_up_and_the_wheel_show_the_earlier_lines_over_a_marker(self):
+        # 40 lines written: one page back (two PageUps, one wheel step towards the user) rows 0 to 8
+        # show the lines that a console holding only the first 31 of them shows at its bottom.
+        def scroll(x):
+            x.key("Prior", "Prior")
+            time.sleep(0.2)
+            x.xdotool("click", "5")
+
+        back = self.screenshot_after(40, scroll)
+        bottom = self.screenshot_after(31, lambda x: None)
+        self.assertEqual(back[:9 * ROW], bottom[:9 * ROW], "rows 0 to 8 differ")
+        self.assertNotEqual(back[9 * ROW:10 * ROW], bottom[9 * ROW:10 * ROW], "the marker in place of the prompt")
+        unscrolled = self.screenshot_after(40, lambda x: None)
+        self.assertNotEqual(back[:9 * ROW], unscrolled[:9 * ROW])
+
+    def test_history_is_kept_between_runs_and_ctrl_up_leaves_the_camera_alone(self):
+        s = self.session("--exec", "About;", "--exec", "x := 'a\\b'")
+        s.finish()
+        with open(os.path.join(self.state, "halvane", "console_history"), "rb") as f:
+            self.assertEqual(f.read(), b"About;\nx := 'a\\\\b'\n")
+
+        s = self.session()
+        s.x.xdotool("keydown", "ctrl+Up")
+        time.sleep(0.4)  # held: key repeat and many frames
+        s.x.xdotool("keyup", "ctrl+Up")
+        s.x.key("ctrl+Up", "ctrl+Up", "ctrl+Down")
+        time.sleep(0.3)
+        lines, out, _ = s.finish()
+        self.assertEqual(lines[-1], ">x := 'a\\b'")
+        self.assertEqual(camera(out), [0.0, 2.0, 0.0, 0.0, 0.0])
+
+    def test_unwritable_state_folder_costs_one_line_on_standard_error(self):
+        blocker = os.path.join(self.state, "file")
+        with open(blocker, "w") as f:
+            f.write("x")
+        s = self.session("--exec", "About;", "--exec", "GLRenderer;", state_home=blocker)
+        s.x.type("x := 1")
+        s.x.key("Return")
+        time.sleep(0.3)
+        lines, _, err = s.finish()
+        self.assertEqual(err.splitlines(),
+                         [f"Could not save the console history to {blocker}/halvane/console_history: Not a directory"])
+        self.assertEqual(lines[9:11], ["About;", "-" * 76])
+        self.assertEqual(lines[-2:], ["x := 1", ">"])
+
+    def test_shift_insert_and_the_middle_button_paste_up_to_the_line_break(self):
+        s = self.session()
+        s.put_on_selection("clipboard", "About;\nQuit;")
+        s.x.key("shift+Insert")
+        time.sleep(0.3)
+        s.put_on_selection("primary", "x := 2" + "y" * 40)
+        s.x.xdotool("click", "2")
+        time.sleep(0.3)
+        lines, _, _ = s.finish()
+        self.assertEqual(lines[-1], (">About;x := 2" + "y" * 40)[:39])
+        self.assertEqual(len(lines), 10, "nothing was entered")
+
+
+if __name__ == "__main__":
+    unittest.main()
