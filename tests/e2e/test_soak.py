@@ -24,8 +24,9 @@ LINES = ["i := i + 1", "s := format('%d frames', 60)", "About;", "x := copy('abc
          "FOR k := 1 TO 200 DO z := k mod 7"]
 # What a console line may cost the heap (its text, its share of the list's room: about 170 bytes), and what
 # the lowest heap of an interval may move by with nothing leaking: the GL driver holds more or less memory
-# between frames (seen moving by up to 2 MB on llvmpipe for half a minute). A leak of a kilobyte a frame
-# passes that within a minute at a few hundred frames a second, and far sooner in the long campaign.
+# between frames (on llvmpipe usually within 30 kB, at times 1.5 MB higher for many seconds). A leak of a
+# kilobyte a frame passes that within a minute at a few hundred frames a second, and far sooner in the long
+# campaign.
 BYTES_PER_CONSOLE_LINE = 512
 HEAP_SLACK = 4 << 20
 
