@@ -35,6 +35,7 @@ void TMainForm::LoadComponents() {
     });
     c.func.SetFuncs(&Funcs);
   }
+  EngineCommands.Load();
 }
 
 void TMainForm::RunConsoleLine(const std::string& line) {

@@ -87,6 +87,10 @@ void TCustomGLTimer::RemoveIdleHook() {
 
 void TCustomGLTimer::IdleHandler(bool& done) {
   done = false;  // come back at once: continuous rendering
+  Tick();
+}
+
+void TCustomGLTimer::Tick() {
   const uint32_t now = Clock();
   const uint32_t elapsed = now - lastTick_;  // unsigned: a wrap of the clock is harmless
   if (elapsed < interval_) return;

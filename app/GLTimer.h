@@ -30,6 +30,11 @@ class TCustomGLTimer : public TComponent {
   uint32_t Interval() const { return interval_; }
   void SetInterval(uint32_t value);
 
+  // The idle handler's tick without its done flag: the lag, the frame count,
+  // the frames-per-second sample and OnTimer. The Frame console command draws
+  // through it, so scripted frames count as idle ones do, also while paused.
+  void Tick();
+
   int32_t FramesPerSecond() const { return framesPerSecond_; }
   bool Running() const { return running_; }
   uint32_t IntervalDivisor() const { return intervalDivisor_; }

@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
   app.SetMainForm(&form);
   try {
     form.FormCreate();
-    form.TypeIntoConsole(options.ExecLines);
+    if (form.Started() && !form.RunStartupSteps(options.StartupSteps, &error)) {
+      std::fprintf(stderr, "HalvaneTest: %s\n", error.c_str());
+      form.SetExitCode(2);
+      app.Terminate();
+    }
   } catch (const std::exception& e) {
     app.ShowException(e);
     // No frame will ever be drawn; a batch run has nobody to press Escape.

@@ -2,10 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
+#include "app/ModelView.h"
 #include "app/Startup.h"
 #include "render/Application.h"
 #include "render/Input.h"
@@ -14,8 +16,21 @@
 
 namespace halvane {
 
+namespace {
+
+// "Could not load WHAT: REASON", the reason left out when the loader gave none.
+std::string LoadFailure(const std::string& what, const std::string& reason) {
+  return "Could not load " + what + (reason.empty() ? "" : ": " + reason);
+}
+
+}  // namespace
+
 TMainForm::TMainForm(const TRunOptions& options)
-    : TWindow(nullptr), options_(options), automation_(options_) {
+    : TWindow(nullptr),
+      options_(options),
+      automation_(options_),
+      keySpeed_(options.Speed / 2),
+      fireShown_(!options.NoFire) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -40,6 +55,7 @@ void TMainForm::FormCreate() {
   HideCursor();
   OpenGL = std::make_unique<TOpenGL>(this);
   if (!ChooseModeAndCreateContext()) return;
+  SetVSync(Paced(options_));
   SetupGLState();
   CreateCamera();
   CreateFrameTimer();
@@ -47,6 +63,7 @@ void TMainForm::FormCreate() {
   CreateConsole();
   CreateMesh();
   CreateFire();
+  PlaceCamera();
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -88,6 +105,11 @@ bool TMainForm::ChooseModeAndCreateContext() {
   return true;
 }
 
+bool TMainForm::SetVSync(bool on) {
+  if (!on) return SetSwapInterval(0);
+  return SetSwapInterval(-1) || SetSwapInterval(1);
+}
+
 void TMainForm::SetupGLState() {
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
@@ -121,45 +143,92 @@ void TMainForm::CreateConsole() {
   Console = std::make_unique<TConsole>(*Font);
   Console->CharSet = 0;
   Console->SetVisible(0);
-  Console->Background.LoadFromFile("Data\\UI\\conback.JPG");
+  // The console works without its background; a decoder that gives up
+  // (even for want of memory) costs the picture and nothing else.
+  const std::string background = "Data\\UI\\conback.JPG";
+  bool loaded = false;
+  std::string reason;
+  try {
+    loaded = Console->Background.LoadFromFile(background);
+    reason = Console->Background.LoadError();
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
+  if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));
 }
 
 void TMainForm::CreateMesh() {
-  Mesh = std::make_unique<TMeshASE>();
-  Mesh->TexturePath = "Data\\Textures\\";
-  Mesh->Load("Data\\Models\\pillars2.ASE");
-  Mesh->UseVertexNormals = true;
-  Mesh->BuildBoundingVolumes();
+  std::string message;
+  if (!LoadModel(options_.Model.empty() ? "Data\\Models\\pillars2.ASE" : options_.Model, &message))
+    ReportFailure(message);
+}
+
+bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
+  auto mesh = std::make_unique<TMeshASE>();
+  mesh->TexturePath = "Data\\Textures\\";
+  const bool loaded = mesh->Load(fileName);
+  if (!loaded && message) *message = LoadFailure("model " + fileName, mesh->LoadError);
+  if (!loaded && Mesh) return false;
+  mesh->UseVertexNormals = true;
+  mesh->BuildBoundingVolumes();
+  Mesh = std::move(mesh);
+  return loaded;
+}
+
+void TMainForm::ReportFailure(const std::string& message) {
+  // A console command's message goes out before the console's next prompt;
+  // at start-up the prompt is there already.
+  if (Console && !started_)
+    WriteAboveInputLine([&] { Console->Write(message); });
+  else if (Console)
+    Console->Write(message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
 }
 
 void TMainForm::CreateFire() {
   Fire = std::make_unique<TFire>();
   Fire->UpdateInterval = 0;
   Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  Fire->LoadTexture("Data\\Textures\\particle.JPG");
+  const std::string texture = "Data\\Textures\\particle.JPG";
+  if (!Fire->LoadTexture(texture))
+    ReportFailure(LoadFailure("particle texture " + texture, Fire->Texture.LoadError()));
   Fire->Origin = MakeVector(0, 1, 0);
   Fire->ParticleSize = 0.5f;
   Fire->Decay = 0.1f;
   Fire->Init(30);
 }
 
+// --camera puts the camera where it says; a model of the user's own is
+// otherwise seen whole, from in front.
+void TMainForm::PlaceCamera() {
+  if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
+  if (const auto& start = options_.Camera) {
+    Camera->Position = MakeVector(start->X, start->Y, start->Z);
+    Camera->Pitch = start->Pitch;
+    Camera->Yaw = start->Yaw;
+  }
+}
+
 // One frame. --empty-frame leaves out the scene objects to time the loop
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
+  const TFrameGuard::TScope drawing(EngineCommands.Guard);
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
   if (!options_.EmptyFrame) {
     DrawMesh();
-    DrawFire();
+    if (fireShown_) DrawFire();
   }
   SetOrtho2D(ClientWidth(), ClientHeight());
   if (!options_.EmptyFrame) Console->Draw();
   MouseLook();
   Move();
+  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
   if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
   OpenGL->Swap();
 }
@@ -210,16 +279,16 @@ void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
       Close();
       break;
     case VK_LEFT:
-      StrafeLeftSpeed = 0.1f;
+      StrafeLeftSpeed = keySpeed_;
       break;
     case VK_UP:
-      ForwardSpeed = 0.1f;
+      ForwardSpeed = keySpeed_;
       break;
     case VK_RIGHT:
-      StrafeRightSpeed = 0.1f;
+      StrafeRightSpeed = keySpeed_;
       break;
     case VK_DOWN:
-      ForwardSpeed = -0.1f;
+      ForwardSpeed = -keySpeed_;
       break;
     default:
       break;
@@ -248,14 +317,6 @@ void TMainForm::FormKeyUp(uint16_t& key, TShiftState) {
 
 void TMainForm::FormKeyPress(char& key) {
   if (Console && Console->Visible()) Console->KeyPress(static_cast<uint8_t>(key));
-}
-
-void TMainForm::TypeIntoConsole(const std::vector<std::string>& lines) {
-  if (!Console) return;
-  for (const std::string& line : lines) {
-    for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
-    Console->KeyPress(VK_RETURN);
-  }
 }
 
 void TMainForm::FormDestroy() {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ApplicationScriptHost.h"
+#include "app/EngineCommands.h"
 #include "app/GLTimer.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
@@ -57,9 +59,36 @@ class TMainForm : public TWindow {
   TFunc ConDumpFunc;
   TFunc GetExtensionsFunc;
   TFunc GetRendererFunc;
+  TEngineCommands EngineCommands{*this};  // the commands after those five
 
-  // Types each line into the console, character by character, then Enter.
-  void TypeIntoConsole(const std::vector<std::string>& lines);
+  // Reads an ASE file with the start-up's texture folder and mesh set-up and
+  // draws it from the next frame on. On failure the model shown so far stays
+  // (at start-up, when there is none yet, what could be read is shown) and
+  // *message is "Could not load model FILE: " + the reader's reason.
+  bool LoadModel(const std::string& fileName, std::string* message);
+  // A failure the user should see: a console line (once the console exists)
+  // and the same on standard error.
+  void ReportFailure(const std::string& message);
+
+  // Movement per frame while an arrow key is held (the keys move the camera
+  // by twice their speed, so they take half of it).
+  float Speed() const { return keySpeed_ * 2; }
+  void SetSpeed(float unitsPerFrame) { keySpeed_ = unitsPerFrame / 2; }
+  void SetFireShown(bool shown) { fireShown_ = shown; }
+  // Paces the frames by the display's refresh (adaptive sync where the
+  // driver has it, plain sync otherwise) or lets them run unpaced. False
+  // when the driver offers neither kind of sync.
+  bool SetVSync(bool on);
+
+  // The run's --exec lines and --run files, in their order, before the first
+  // frame. Refuses them all, with the reason in *error, when a line is
+  // longer than the console's input line or a file cannot be read.
+  bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
+  // Types the line into the console, character by character, then Enter.
+  void TypeIntoConsole(const std::string& line);
+  // Runs a script with the console's host commands: its output and any error
+  // on the console, above a new input line.
+  void RunScript(const std::string& text);
 
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
@@ -69,6 +98,7 @@ class TMainForm : public TWindow {
   void SetExitCode(int code) { exitCode_ = code; }
 
  private:
+  friend class TEngineCommands;
   void LoadComponents();
   bool ChooseModeAndCreateContext();
   void CreateCamera();
@@ -76,10 +106,14 @@ class TMainForm : public TWindow {
   void CreateConsole();
   void CreateMesh();
   void CreateFire();
+  void PlaceCamera();
   void DrawMesh();
   void DrawFire();
   void MouseLook();
   void Move();
+  // Runs write with the console's empty input line taken off and put back
+  // after, so that what it writes lands above the input line.
+  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
   TRunAutomation automation_;  // reads options_
@@ -96,6 +130,8 @@ class TMainForm : public TWindow {
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
+  float keySpeed_ = 0;  // what a held arrow key sets its speed to
+  bool fireShown_ = true;
 
   bool started_ = false;
   int exitCode_ = 0;

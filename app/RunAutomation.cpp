@@ -9,6 +9,7 @@
 
 #include "app/ResourceReport.h"
 #include "app/Screenshot.h"
+#include "render/GLBinding.h"
 #include "scene/Camera.h"
 #include "ui/StringList.h"
 
@@ -75,6 +76,7 @@ void TRunAutomation::AtClose(const TFirstPersonCamera* camera, const TStringList
       failed_ = true;
     }
   }
+  if (options_.ReportVSync) std::printf("swap_interval %d\n", GetSwapInterval());
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
   if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
   if (options_.ResourcesEvery && consoleLines)

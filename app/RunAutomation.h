@@ -2,8 +2,9 @@
 // (--bench, --bench-every), GL error counts (--check-gl), resource figures
 // (--resources-every), the screenshot and
 // the frame count (--screenshot, --frames) after each frame, and the camera
-// report and console dump (--report-camera, --dump-console) at close. The
-// main window calls it at those two points and knows nothing of the flags.
+// report, the swap interval and the console dump (--report-camera,
+// --report-vsync, --dump-console) at close. The main window calls it at
+// those two points and knows nothing of the flags.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "app/RunOptions.h"
 
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace halvane {
 
@@ -14,7 +16,32 @@ bool ParseCount(const std::string& text, uint32_t& value) {
   return ec == std::errc() && ptr == end && value > 0;
 }
 
+// A finite decimal number, nothing before or after it.
+bool ParseNumber(std::string_view text, float& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// X,Y,Z or X,Y,Z,PITCH,YAW.
+bool ParseCamera(std::string_view text, TStartCamera& camera) {
+  float* const fields[] = {&camera.X, &camera.Y, &camera.Z, &camera.Pitch, &camera.Yaw};
+  size_t count = 0;
+  for (size_t start = 0;; ++count) {
+    const size_t comma = text.find(',', start);
+    if (count == 5 || !ParseNumber(text.substr(start, comma - start), *fields[count])) return false;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return count + 1 == 3 || count + 1 == 5;
+}
+
 }  // namespace
+
+bool Paced(const TRunOptions& options) {
+  if (options.VSync) return *options.VSync;
+  return !options.Frames && !options.Bench;
+}
 
 bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options, std::string* error) {
   const auto fail = [&](const std::string& message) {
@@ -62,13 +89,32 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       options.ResourcesEvery = seconds;
     } else if (arg == "--report-camera") {
       options.ReportCamera = true;
+    } else if (arg == "--report-vsync") {
+      options.ReportVSync = true;
+    } else if (arg == "--vsync" || arg == "--no-vsync") {
+      options.VSync = arg == "--vsync";
     } else if (arg == "--empty-frame") {
       options.EmptyFrame = true;
     } else if (arg == "--batch") {
       options.Batch = true;
+    } else if (arg == "--model") {
+      if (!value(options.Model) || options.Model.empty()) return fail("--model needs an ASE file name");
+    } else if (arg == "--camera") {
+      TStartCamera camera;
+      if (!value(text) || !ParseCamera(text, camera))
+        return fail("--camera needs X,Y,Z or X,Y,Z,PITCH,YAW (numbers)");
+      options.Camera = camera;
+    } else if (arg == "--speed") {
+      if (!value(text) || !ParseNumber(text, options.Speed) || options.Speed < 0)
+        return fail("--speed needs a number of units per frame, 0 or more");
+    } else if (arg == "--no-fire") {
+      options.NoFire = true;
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
-      options.ExecLines.push_back(text);
+      options.StartupSteps.push_back({false, text});
+    } else if (arg == "--run") {
+      if (!value(text) || text.empty()) return fail("--run needs a script file name");
+      options.StartupSteps.push_back({true, text});
     } else if (arg == "--dump-console") {
       if (!value(options.DumpConsole) || options.DumpConsole.empty())
         return fail("--dump-console needs a file name");
@@ -99,13 +145,23 @@ std::string RunOptionsHelp() {
          "  --resources-every S  every S seconds and at exit, print the heap in use, the GL objects alive\n"
          "                       and the console's line count\n"
          "  --report-camera      print the camera's position and angles at exit\n"
+         "  --vsync, --no-vsync  wait for the display's refresh or draw as fast as possible (default:\n"
+         "                       wait, but not in --frames or --bench runs)\n"
+         "  --report-vsync       print the swap interval in force at exit (-1 adaptive, 1 sync, 0 none)\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
-         "  --exec LINE          type LINE into the console and press Enter before the first frame "
-         "(repeatable)\n"
+         "  --model FILE         draw this ASE file instead of the bundled hall\n"
+         "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
+         "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
+         "  --no-fire            leave the fire out\n"
+         "  --exec LINE          type LINE into the console and press Enter before the first frame\n"
+         "                       (repeatable; a line longer than the console's input line is refused)\n"
+         "  --run FILE           run a script file with the console's commands before the first frame,\n"
+         "                       its output on the console (repeatable, in order with --exec)\n"
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
          "  --help, --version\n"
          "\n"
-         "Keys: arrows move, the mouse looks around, Tab shows the console, Escape quits.\n";
+         "Keys: arrows move, the mouse looks around, Tab shows the console, Escape quits. Movement\n"
+         "and look are per frame, so the frames wait for the display's refresh (see --vsync).\n";
 }
 
 }  // namespace halvane

@@ -10,24 +10,47 @@
 
 namespace halvane {
 
+// --camera X,Y,Z[,PITCH,YAW]: a start position and angles in degrees.
+struct TStartCamera {
+  float X = 0, Y = 0, Z = 0;
+  float Pitch = 0, Yaw = 0;
+};
+
+// --exec LINE or --run FILE; the steps run in the order given, before the
+// first frame.
+struct TStartupStep {
+  bool IsFile = false;  // --run: Value names a script file; --exec: Value is a console line
+  std::string Value;
+};
+
 struct TRunOptions {
   // One of the dialog's modes, given with --mode WxH: the dialog is skipped.
   std::optional<int> ModeIndex;
   bool Windowed = false;
-  std::optional<uint32_t> Frames;  // close after this many frames
-  std::string Screenshot;          // PNG of the last frame drawn
-  bool Bench = false;              // frame-time line at exit
-  bool Batch = false;              // no modal UI; implied by --frames
-  bool CheckGL = false;            // count GL errors once per frame, print them at exit
-  uint32_t BenchEvery = 0;         // seconds between --bench lines of the frames since the last
-  uint32_t ResourcesEvery = 0;     // seconds between lines of heap, GL object and console figures
-  bool ReportCamera = false;       // camera position and angles at exit
-  bool EmptyFrame = false;         // draw no scene objects: the loop's own cost
-  std::vector<std::string> ExecLines;
+  std::optional<uint32_t> Frames;      // close after this many frames
+  std::string Screenshot;              // PNG of the last frame drawn
+  bool Bench = false;                  // frame-time line at exit
+  bool Batch = false;                  // no modal UI; implied by --frames
+  bool CheckGL = false;                // count GL errors once per frame, print them at exit
+  uint32_t BenchEvery = 0;             // seconds between --bench lines of the frames since the last
+  uint32_t ResourcesEvery = 0;         // seconds between lines of heap, GL object and console figures
+  bool ReportCamera = false;           // camera position and angles at exit
+  bool ReportVSync = false;            // the swap interval in force at exit
+  std::optional<bool> VSync;           // --vsync / --no-vsync; otherwise see Paced
+  bool EmptyFrame = false;             // draw no scene objects: the loop's own cost
+  std::string Model;                   // an ASE file drawn in place of the bundled hall
+  std::optional<TStartCamera> Camera;  // the start view; otherwise the default or the model's
+  float Speed = 0.2f;                  // movement per frame while an arrow key is held
+  bool NoFire = false;                 // leave the fire out
+  std::vector<TStartupStep> StartupSteps;
   std::string DumpConsole;
   bool Help = false;
   bool Version = false;
 };
+
+// Whether the frames wait for the display: yes unless --no-vsync, and for
+// --frames and --bench runs (which measure the engine) only with --vsync.
+bool Paced(const TRunOptions& options);
 
 // Parses argv; returns false with a message in *error for a bad command line.
 bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options, std::string* error);

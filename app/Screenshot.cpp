@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,10 +16,20 @@ bool SaveScreenshot(const std::string& fileName, int width, int height, std::str
     return false;
   };
   if (width <= 0 || height <= 0) return fail("nothing to save: the frame is empty");
+  // Only a new name or a regular file: opening a FIFO for writing would wait for a reader.
+  struct stat status {};
+  if (stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    return fail("Cannot create file " + fileName + ": not a regular file");
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+  // The frames after this one find the pack alignment and read buffer as they were.
+  GLint alignment = 4, readBuffer = GL_BACK;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glReadBuffer(static_cast<GLenum>(readBuffer));
 
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "wb"), std::fclose);
   if (!file) return fail("Cannot create file " + fileName);

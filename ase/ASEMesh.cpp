@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
-#include "ase/ConvexSolids.h"
 #include "math/BaseMath.h"
 #include "render/FilePaths.h"
 #include "render/MessageBox.h"
@@ -16,93 +18,6 @@
 namespace halvane {
 
 namespace {
-
-// Every geometry object in draw order: the top-level ones, then each group's.
-// The document is read-only to the mesh except for the bounding volumes.
-template <class Visit>
-void ForEachObject(const TASEFile& file, Visit&& visit) {
-  for (const auto& object : file.GeomObjects) visit(*object);
-  for (const auto& group : file.Groups)
-    for (const auto& object : group->GeomObjects) visit(*object);
-}
-
-template <class T>
-bool InList(int32_t index, const std::vector<T>& list) {
-  return index >= 0 && static_cast<size_t>(index) < list.size();
-}
-
-// The face's corners lie in the vertex list.
-bool CornersValid(const TASEFace& face, const std::vector<TVector3>& vertices) {
-  return InList(face.A, vertices) && InList(face.B, vertices) && InList(face.C, vertices);
-}
-
-// The lists an object's draw reads, a missing one as an empty list.
-struct TObjectLists {
-  explicit TObjectLists(const TASEMesh& mesh)
-      : faces(mesh.FaceList ? mesh.FaceList->Faces : noFaces),
-        vertices(mesh.VertexList ? mesh.VertexList->Vertices : noVectors),
-        tfaces(mesh.TFaceList ? mesh.TFaceList->TFaces : noTriples),
-        tvertices(mesh.TVertexList ? mesh.TVertexList->TVertices : noVectors),
-        faceNormals(mesh.Normals ? mesh.Normals->FaceNormals : noVectors),
-        vertexNormals(mesh.Normals ? mesh.Normals->VertexNormals : noVectors),
-        textured(!tfaces.empty() && !tvertices.empty()) {}
-
-  // The draw sends face i: its corners, and when the object is textured its
-  // texture corners, lie in their lists.
-  bool FaceDrawn(size_t i) const {
-    if (!CornersValid(faces[i], vertices)) return false;
-    if (!textured) return true;
-    if (i >= tfaces.size()) return false;
-    const TASETriple& t = tfaces[i];
-    return InList(t.A, tvertices) && InList(t.B, tvertices) && InList(t.C, tvertices);
-  }
-
-  static inline const std::vector<TASEFace> noFaces;
-  static inline const std::vector<TVector3> noVectors;
-  static inline const std::vector<TASETriple> noTriples;
-  const std::vector<TASEFace>& faces;
-  const std::vector<TVector3>& vertices;
-  const std::vector<TASETriple>& tfaces;
-  const std::vector<TVector3>& tvertices;
-  const std::vector<TVector3>& faceNormals;
-  const std::vector<TVector3>& vertexNormals;
-  const bool textured;  // without texture coordinates at all the object is drawn untextured
-};
-
-// An object whose every face is drawn and whose faces make up convex solids
-// shows no back face to an eye outside those solids.
-bool HidesItsBackFaces(const TASEGeomObject& object) {
-  if (!object.Mesh) return false;
-  const TObjectLists lists(*object.Mesh);
-  for (size_t i = 0; i < lists.faces.size(); ++i)
-    if (!lists.FaceDrawn(i)) return false;
-  return FacesFormConvexSolids(lists.vertices, lists.faces);
-}
-
-// Back faces hidden by geometry stay hidden on screen only under the plain
-// raster state the main window draws with: filled polygons whose front is
-// wound counter-clockwise, a depth buffer tested and written, and nothing
-// that lets a hidden fragment count or cuts a solid open (alpha or stencil
-// test, polygon offset, clip planes). A caller that culls faces itself keeps
-// its own choice.
-bool PlainRasterState() {
-  for (const GLenum capability :
-       {GL_CULL_FACE, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0, GL_CLIP_PLANE1,
-        GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
-    if (glIsEnabled(capability)) return false;
-  if (!glIsEnabled(GL_DEPTH_TEST)) return false;
-  GLint frontFace = 0, cullMode = 0, depthFunc = 0, depthBits = 0;
-  GLint polygonModes[2] = {0, 0};
-  GLboolean depthWrites = GL_FALSE;
-  glGetIntegerv(GL_FRONT_FACE, &frontFace);
-  glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
-  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-  glGetIntegerv(GL_POLYGON_MODE, polygonModes);
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-  return frontFace == GL_CCW && cullMode == GL_BACK && (depthFunc == GL_LESS || depthFunc == GL_LEQUAL) &&
-         depthBits > 0 && polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL && depthWrites == GL_TRUE;
-}
 
 // GL decides a face's side by its winding on the screen. That winding is the
 // winding seen from the eye when the camera's clip matrix does not mirror:
@@ -115,6 +30,59 @@ bool ViewKeepsWinding(const TMatrix& clip) {
   const double w0 = clip[3], w1 = clip[7], w2 = clip[11];
   const double determinant = x0 * (y1 * w2 - y2 * w1) - x1 * (y0 * w2 - y2 * w0) + x2 * (y0 * w1 - y1 * w0);
   return determinant < 0;
+}
+
+// The point where three planes meet; false when two of them are parallel.
+bool Meet(const TPlane& p, const TPlane& q, const TPlane& r, double (&at)[3]) {
+  const double n[3][3] = {{p.a, p.b, p.c}, {q.a, q.b, q.c}, {r.a, r.b, r.c}};
+  const double d[3] = {p.d, q.d, r.d};
+  const double qr[3] = {n[1][1] * n[2][2] - n[1][2] * n[2][1], n[1][2] * n[2][0] - n[1][0] * n[2][2],
+                        n[1][0] * n[2][1] - n[1][1] * n[2][0]};
+  const double rp[3] = {n[2][1] * n[0][2] - n[2][2] * n[0][1], n[2][2] * n[0][0] - n[2][0] * n[0][2],
+                        n[2][0] * n[0][1] - n[2][1] * n[0][0]};
+  const double pq[3] = {n[0][1] * n[1][2] - n[0][2] * n[1][1], n[0][2] * n[1][0] - n[0][0] * n[1][2],
+                        n[0][0] * n[1][1] - n[0][1] * n[1][0]};
+  const double det = n[0][0] * qr[0] + n[0][1] * qr[1] + n[0][2] * qr[2];
+  if (!(std::fabs(det) > 1e-9)) return false;
+  for (int i = 0; i < 3; ++i) at[i] = -(d[0] * qr[i] + d[1] * rp[i] + d[2] * pq[i]) / det;
+  return true;
+}
+
+// The eye and how far from it the near plane's rectangle reaches, in the
+// file's coordinates: (x, y, z) turned is (x, -z, y) in the file. A solid
+// wholly beyond a plane whose outer side holds the eye by more than the reach
+// has the near plane cut none of it open.
+struct TViewEye {
+  double at[3];
+  double reach;
+};
+
+// False for a view without an eye point (an orthographic one).
+bool EyeOfView(const std::array<TPlane, 6>& frustum, TViewEye& eye) {
+  double turned[3];
+  if (!Meet(frustum[fpLeft], frustum[fpRight], frustum[fpBottom], turned)) return false;
+  eye.at[0] = turned[0];
+  eye.at[1] = -turned[2];
+  eye.at[2] = turned[1];
+  eye.reach = 0.0;
+  for (const TFrustumPlane side : {fpLeft, fpRight})
+    for (const TFrustumPlane edge : {fpBottom, fpTop}) {
+      double corner[3];
+      if (!Meet(frustum[fpNear], frustum[side], frustum[edge], corner)) return false;
+      const double dx = corner[0] - turned[0], dy = corner[1] - turned[1], dz = corner[2] - turned[2];
+      eye.reach = std::max(eye.reach, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+  // Room for the planes' rounding to single precision.
+  eye.reach = eye.reach * (1 + 1e-4) + 1e-3;
+  return true;
+}
+
+bool EyeOutside(const TViewEye& eye, const TPlane* planes, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) {
+    const TPlane& p = planes[k];
+    if (p.a * eye.at[0] + p.b * eye.at[1] + p.c * eye.at[2] + p.d > eye.reach) return true;
+  }
+  return false;
 }
 
 // The smallest sphere about the box of the vertices the faces use, in the
@@ -158,18 +126,22 @@ TSphere EnclosingSphere(const TASEMesh* mesh) {
 
 TMeshASE::TMeshASE() : ASEFile(std::make_unique<TASEFile>()) {}
 
-TMeshASE::~TMeshASE() = default;
-
 bool TMeshASE::Load(const std::string& FileName) {
+  bool loaded = true;
   try {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
-    hidesBackFaces_.clear();
-    ASEFile->LoadFromFile(ResolvePath(FileName));
+    LoadError.clear();
+    const std::string path = ResolvePath(FileName);
+    const size_t separator = path.rfind('/');
+    modelFolder_ = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    ASEFile->LoadFromFile(path);
     LoadTextures();
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    LoadError = e.what();
+    loaded = false;
   }
-  return true;
+  BuildDrawData();
+  return loaded;
 }
 
 void TMeshASE::LoadTextures() {
@@ -185,98 +157,134 @@ void TMeshASE::LoadTextures() {
     if (material == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " is missing");
     const TASEMap* diffuse = material->Maps[mkDiffuse].get();
     if (diffuse == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " has no diffuse map");
-    // The bitmap is a path on the exporting machine; only its file name counts.
-    const size_t cut = diffuse->Bitmap.find_last_of("\\:");
+    // The bitmap is a path on the exporting machine (Windows or not); only
+    // its file name counts, so the file cannot lie outside the folders below.
+    const size_t cut = diffuse->Bitmap.find_last_of("\\:/");
     const std::string name = cut == std::string::npos ? diffuse->Bitmap : diffuse->Bitmap.substr(cut + 1);
-    if (!texture.LoadFromFile(ResolvePath(TexturePath + name)))
+    if (!texture.LoadFromFile(TextureFile(name)))
       ShowMessageBox("Could not load texture " + TexturePath + name);
     texture.Name = name;
   }
 }
 
+std::string TMeshASE::TextureFile(const std::string& name) const {
+  const std::string inTextureFolder = ResolvePath(TexturePath + name);
+  std::error_code error;
+  if (std::filesystem::exists(inTextureFolder, error)) return inTextureFolder;
+  const std::string besideModel = ResolvePath(modelFolder_ + name);
+  return std::filesystem::exists(besideModel, error) ? besideModel : inTextureFolder;
+}
+
+void TMeshASE::BuildDrawData() {
+  ReleaseBuffer();
+  drawList_ = BuildDrawList(*ASEFile);
+  if (!UseBufferObjects || drawList_.Corners.empty() || !GetBufferFunctions(bufferGL_)) return;
+  bufferGL_.GenBuffers(1, &buffer_);
+  bufferGL_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+  bufferGL_.BufferData(GL_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(drawList_.Corners.size() * sizeof(TMeshCorner)),
+                       drawList_.Corners.data(), GL_STATIC_DRAW);
+  bufferGL_.BindBuffer(GL_ARRAY_BUFFER, 0);
+  // The driver holds the corners now.
+  std::vector<TMeshCorner>().swap(drawList_.Corners);
+}
+
+void TMeshASE::ReleaseBuffer() {
+  if (buffer_ != 0) bufferGL_.DeleteBuffers(1, &buffer_);
+  buffer_ = 0;
+}
+
+TMeshASE::~TMeshASE() {
+  ReleaseBuffer();
+}
+
 void TMeshASE::Draw(TCamera& Camera) {
   DrawnCount = 0;
-  size_t objectCount = ASEFile->GeomObjects.size();
-  for (const auto& group : ASEFile->Groups) objectCount += group->GeomObjects.size();
-  const bool mayLeaveBackFacesOut =
-      hidesBackFaces_.size() == objectCount && PlainRasterState() && ViewKeepsWinding(Camera.ClipMatrix);
-  bool cullingBackFaces = false;
-  size_t index = 0;
+  TViewEye eye{};
+  const bool mayLeaveBackFacesOut = ViewKeepsWinding(Camera.ClipMatrix) && EyeOfView(Camera.Frustum, eye);
   glPushMatrix();
   glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-  ForEachObject(*ASEFile, [&](const TASEGeomObject& object) {
-    const size_t position = index++;
-    const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(object.BoundingVolume.get());
-    if (Culling && sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) return;
-    // Wholly beyond the near plane, the sphere has the eye outside it, and
-    // the near plane cuts none of its solids open.
-    const bool cullBackFaces = mayLeaveBackFacesOut && hidesBackFaces_[position] && sphere != nullptr &&
-                               SphereBeyondPlane(sphere->Volume, Camera.Frustum[fpNear]);
-    if (cullBackFaces != cullingBackFaces) {
-      cullBackFaces ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-      cullingBackFaces = cullBackFaces;
+  TTexture::NoBlend();
+  if (buffer_ != 0) {
+    bufferGL_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    constexpr GLsizei stride = sizeof(TMeshCorner);
+    const size_t normal =
+        UseVertexNormals ? offsetof(TMeshCorner, VertexNormal) : offsetof(TMeshCorner, FaceNormal);
+    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(TMeshCorner, TexCoord)));
+    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(normal));
+    glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(TMeshCorner, Position)));
+  }
+  // Neighbouring runs of corners with the same texture and face culling go
+  // in one draw.
+  int32_t runFirst = 0, runCount = 0;
+  auto flush = [&] {
+    if (runCount > 0) DrawCorners(runFirst, runCount);
+    runCount = 0;
+  };
+  bool cullingBackFaces = false;
+  const int32_t noneBound = std::numeric_limits<int32_t>::min();
+  int32_t bound = noneBound;  // the material whose texture is bound
+  for (const TMeshObject& drawn : drawList_.Objects) {
+    const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(drawn.Object->BoundingVolume.get());
+    if (Culling && sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) continue;
+    ++DrawnCount;
+    if (drawn.Material != bound) {
+      flush();
+      const int32_t m = drawn.Material;
+      if (m >= 0 && static_cast<size_t>(m) < Textures.size() && Textures[static_cast<size_t>(m)])
+        Textures[static_cast<size_t>(m)]->Bind();
+      else
+        glBindTexture(GL_TEXTURE_2D, 0);
+      bound = m;
     }
-    if (DrawObject(object)) ++DrawnCount;
-  });
+    for (uint32_t k = 0; k < drawn.PartCount; ++k) {
+      const TMeshPart& part = drawList_.Parts[drawn.FirstPart + k];
+      const bool cull = mayLeaveBackFacesOut && part.PlaneCount > 0 &&
+                        EyeOutside(eye, &drawList_.Planes[part.FirstPlane], part.PlaneCount);
+      if (cull != cullingBackFaces) {
+        flush();
+        cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        cullingBackFaces = cull;
+      }
+      if (runCount > 0 && runFirst + runCount != part.First) flush();
+      if (runCount == 0) runFirst = part.First;
+      runCount += part.Count;
+    }
+  }
+  flush();
   if (cullingBackFaces) glDisable(GL_CULL_FACE);
+  if (buffer_ != 0) {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    bufferGL_.BindBuffer(GL_ARRAY_BUFFER, 0);
+  }
   glPopMatrix();
 }
 
-// Everything is looked up through the document's lists, and every index is
-// checked against its list: a face with a corner or texture index outside
-// its list is skipped, a missing normal is not sent, and an object whose
-// first face's material has no texture is drawn untextured.
-bool TMeshASE::DrawObject(const TASEGeomObject& object) {
-  const TASEMesh* mesh = object.Mesh.get();
-  if (mesh == nullptr || !mesh->FaceList || mesh->FaceList->Faces.empty() || !mesh->VertexList) return false;
-  const TObjectLists lists(*mesh);
-  const bool sendFaceNormals = !UseVertexNormals && !lists.faceNormals.empty();
-  const bool sendVertexNormals = UseVertexNormals && !lists.vertexNormals.empty();
-
-  const int32_t material = lists.faces[0].MaterialID;
-  if (lists.textured && InList(material, Textures) && Textures[static_cast<size_t>(material)]) {
-    Textures[static_cast<size_t>(material)]->Bind();
-  } else {
-    glBindTexture(GL_TEXTURE_2D, 0);
+void TMeshASE::DrawCorners(int32_t first, int32_t count) const {
+  if (buffer_ != 0) {
+    glDrawArrays(GL_TRIANGLES, first, count);
+    return;
   }
-  TTexture::NoBlend();
-
   glBegin(GL_TRIANGLES);
-  for (size_t i = 0; i < lists.faces.size(); ++i) {
-    if (!lists.FaceDrawn(i)) continue;
-    const TASEFace& face = lists.faces[i];
-    if (sendFaceNormals && i < lists.faceNormals.size()) {
-      const TVector3& n = lists.faceNormals[i];
-      glNormal3f(n.x, n.y, n.z);
-    }
-    const int32_t corners[3] = {face.A, face.B, face.C};
-    const TASETriple* tface = lists.textured ? &lists.tfaces[i] : nullptr;
-    const int32_t texCorners[3] = {tface ? tface->A : 0, tface ? tface->B : 0, tface ? tface->C : 0};
-    for (int k = 0; k < 3; ++k) {
-      const size_t vertex = static_cast<size_t>(corners[k]);
-      if (sendVertexNormals && vertex < lists.vertexNormals.size()) {
-        const TVector3& n = lists.vertexNormals[vertex];
-        glNormal3f(n.x, n.y, n.z);
-      }
-      if (tface != nullptr) {
-        const TVector3& t = lists.tvertices[static_cast<size_t>(texCorners[k])];
-        glTexCoord2f(t.x, t.y);
-      }
-      const TVector3& v = lists.vertices[vertex];
-      glVertex3f(v.x, v.y, v.z);
-    }
+  for (int32_t i = first; i < first + count; ++i) {
+    const TMeshCorner& c = drawList_.Corners[static_cast<size_t>(i)];
+    glTexCoord2fv(c.TexCoord);
+    glNormal3fv(UseVertexNormals ? c.VertexNormal : c.FaceNormal);
+    glVertex3fv(c.Position);
   }
   glEnd();
-  return true;
 }
 
 void TMeshASE::BuildBoundingVolumes() {
-  hidesBackFaces_.clear();
   ForEachObject(*ASEFile, [&](TASEGeomObject& object) {
     auto volume = std::make_unique<TSphereBoundingVolume>();
     volume->SetSphere(EnclosingSphere(object.Mesh.get()));
     object.BoundingVolume = std::move(volume);
-    hidesBackFaces_.push_back(HidesItsBackFaces(object) ? 1 : 0);
   });
 }
 

@@ -89,8 +89,10 @@ bool EdgesPairUp(const std::vector<std::array<int32_t, 3>>& corners) {
 
 // Every corner of the part on or behind each face's plane, some strictly
 // behind. The tolerance allows for corners rounded to single precision.
+// Gives each face's plane, normal outwards, in planes.
 bool PartIsConvex(const std::vector<std::array<int32_t, 3>>& corners, const std::vector<size_t>& faces,
-                  const std::vector<int32_t>& points, const std::vector<TPoint>& positions) {
+                  const std::vector<int32_t>& points, const std::vector<TPoint>& positions,
+                  std::vector<TPlane>& planes) {
   TPoint low{DBL_MAX, DBL_MAX, DBL_MAX}, high{-DBL_MAX, -DBL_MAX, -DBL_MAX};
   double magnitude = 0.0;
   for (const int32_t p : points) {
@@ -115,6 +117,9 @@ bool PartIsConvex(const std::vector<std::array<int32_t, 3>>& corners, const std:
       behind = behind || distance < -tolerance;
     }
     if (!behind) return false;
+    const TPoint unit{normal.x / length, normal.y / length, normal.z / length};
+    planes.push_back({static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z),
+                      static_cast<float>(-Dot(unit, a))});
   }
   return true;
 }
@@ -122,6 +127,13 @@ bool PartIsConvex(const std::vector<std::array<int32_t, 3>>& corners, const std:
 }  // namespace
 
 bool FacesFormConvexSolids(const std::vector<TVector3>& vertices, const std::vector<TASEFace>& faces) {
+  std::vector<TConvexSolid> solids;
+  return FindConvexSolids(vertices, faces, solids);
+}
+
+bool FindConvexSolids(const std::vector<TVector3>& vertices, const std::vector<TASEFace>& faces,
+                      std::vector<TConvexSolid>& solids) {
+  solids.clear();
   if (faces.empty()) return false;
   std::vector<int32_t> weld;
   std::vector<TPoint> positions;
@@ -153,21 +165,22 @@ bool FacesFormConvexSolids(const std::vector<TVector3>& vertices, const std::vec
   std::sort(pointParts.begin(), pointParts.end());
 
   double work = 0.0;
-  std::vector<size_t> partFaces;
   std::vector<int32_t> partPoints;
   size_t nextPoint = 0;
   for (size_t first = 0; first < faceParts.size();) {
     const int32_t part = faceParts[first].first;
-    partFaces.clear();
+    TConvexSolid& solid = solids.emplace_back();
     for (; first < faceParts.size() && faceParts[first].first == part; ++first)
-      partFaces.push_back(faceParts[first].second);
+      solid.Faces.push_back(faceParts[first].second);
     partPoints.clear();
     while (nextPoint < pointParts.size() && pointParts[nextPoint].first < part) ++nextPoint;
     for (; nextPoint < pointParts.size() && pointParts[nextPoint].first == part; ++nextPoint)
       partPoints.push_back(pointParts[nextPoint].second);
-    work += static_cast<double>(partFaces.size()) * static_cast<double>(partPoints.size());
-    if (work > kWorkLimit) return false;
-    if (!PartIsConvex(corners, partFaces, partPoints, positions)) return false;
+    work += static_cast<double>(solid.Faces.size()) * static_cast<double>(partPoints.size());
+    if (work > kWorkLimit || !PartIsConvex(corners, solid.Faces, partPoints, positions, solid.Planes)) {
+      solids.clear();
+      return false;
+    }
   }
   return true;
 }

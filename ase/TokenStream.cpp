@@ -1,19 +1,16 @@
 #include "ase/TokenStream.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "files/RegularFile.h"
 #include "math/DecimalSeparator.h"
 #include "math/TextCase.h"
 
@@ -67,8 +64,8 @@ std::string Quoted(std::string_view token) {
   throw std::runtime_error("'" + std::string(token) + "' is not a valid " + kind + " value");
 }
 
-std::string ErrnoText(const std::string& what, const std::string& fileName) {
-  return what + " \"" + fileName + "\": " + std::strerror(errno);
+std::string FileError(const std::string& what, const std::string& fileName, const TReadOnlyFile& file) {
+  return what + " \"" + fileName + "\": " + file.Reason();
 }
 
 bool IsDigit(char c) {
@@ -104,32 +101,13 @@ bool IsHuge(std::string_view mantissa, int exponent) {
 // The stream
 
 TTokenStream::TTokenStream(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(ErrnoText("Cannot open file", fileName));
-  // Only regular files: a folder cannot be read and a device may never end.
-  struct stat info {};
-  const bool statted = ::fstat(fd, &info) == 0;
-  if (!statted || !S_ISREG(info.st_mode)) {
-    const std::string message = statted ? "Cannot read file \"" + fileName + "\": not a regular file"
-                                        : ErrnoText("Cannot read file", fileName);
-    ::close(fd);
-    throw std::runtime_error(message);
-  }
-  const size_t capacity = static_cast<size_t>(info.st_size);
-  TBlock text = NewBlock(capacity + kPadding);
-  size_t done = 0;
-  while (done < capacity) {
-    const ssize_t got = ::read(fd, text.get() + done, capacity - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const std::string message = ErrnoText("Cannot read file", fileName);
-      ::close(fd);
-      throw std::runtime_error(message);
-    }
-    if (got == 0) break;  // the file shrank while we read it
-    done += static_cast<size_t>(got);
-  }
-  ::close(fd);
+  // Only regular files: a folder cannot be read and a FIFO or device may
+  // never end.
+  TReadOnlyFile file;
+  if (!file.Open(fileName)) throw std::runtime_error(FileError("Cannot open file", fileName, file));
+  TBlock text = NewBlock(static_cast<size_t>(file.Size()) + kPadding);
+  if (!file.Read(text.get(), file.Size()))
+    throw std::runtime_error(FileError("Cannot read file", fileName, file));
   SetText(std::move(text));
 }
 

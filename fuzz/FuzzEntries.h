@@ -26,6 +26,7 @@ void FuzzAse(const uint8_t* data, size_t size);
 void FuzzTga(const uint8_t* data, size_t size);
 void FuzzBmp(const uint8_t* data, size_t size);
 void FuzzJpg(const uint8_t* data, size_t size);
+void FuzzPng(const uint8_t* data, size_t size);
 // The first 768 bytes (or fewer, when the input is shorter) are the palette
 // file, the rest is the WAL file.
 void FuzzWal(const uint8_t* data, size_t size);

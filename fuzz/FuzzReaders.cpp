@@ -1,5 +1,5 @@
 // Fuzzing entry points of the file readers: the ASE document on a text (with
-// the mesh's convex-solid check on whatever it read) and the four image
+// the mesh's convex-solid check on whatever it read) and the five image
 // decoders on a file that holds the input.
 #include <stdexcept>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "ase/ASE.h"
 #include "ase/ConvexSolids.h"
+#include "ase/MeshDrawList.h"
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
 #include "ui/ImageDecoders.h"
@@ -54,6 +55,7 @@ void FuzzAse(const uint8_t* data, size_t size) {
   for (const auto& object : file.GeomObjects) check(*object);
   for (const auto& group : file.Groups)
     for (const auto& object : group->GeomObjects) check(*object);
+  BuildDrawList(file);  // what the mesh draws from whatever was read
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {
@@ -72,6 +74,12 @@ void FuzzJpg(const uint8_t* data, size_t size) {
   TTextureImage image;
   const bool ok = DecodeJPG(ImageFile().Fill(data, size), image);
   CheckDecoded(ok, image, uint64_t{image.Width} * 4, "DecodeJPG");
+}
+
+void FuzzPng(const uint8_t* data, size_t size) {
+  TTextureImage image;
+  const bool ok = DecodePNG(ImageFile().Fill(data, size), image);
+  CheckDecoded(ok, image, uint64_t{image.Width} * (image.BitsPerPixel / 8), "DecodePNG");
 }
 
 void FuzzWal(const uint8_t* data, size_t size) {

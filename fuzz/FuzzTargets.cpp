@@ -6,10 +6,18 @@ namespace halvane::fuzz {
 
 std::span<const TFuzzTarget> FuzzTargets() {
   static constexpr TFuzzTarget kTargets[] = {
-      {"ase", FuzzAse},           {"tga", FuzzTga},           {"bmp", FuzzBmp},
-      {"jpg", FuzzJpg},           {"wal", FuzzWal},           {"tokenizer", FuzzTokenizer},
-      {"compiler", FuzzCompiler}, {"run", FuzzRun},           {"declaration", FuzzDeclaration},
-      {"console", FuzzConsole},   {"wraptext", FuzzWrapText},
+      {"ase", FuzzAse},
+      {"tga", FuzzTga},
+      {"bmp", FuzzBmp},
+      {"jpg", FuzzJpg},
+      {"png", FuzzPng},
+      {"wal", FuzzWal},
+      {"tokenizer", FuzzTokenizer},
+      {"compiler", FuzzCompiler},
+      {"run", FuzzRun},
+      {"declaration", FuzzDeclaration},
+      {"console", FuzzConsole},
+      {"wraptext", FuzzWrapText},
   };
   return kTargets;
 }

@@ -96,10 +96,4 @@ int SphereInFrustum(const TSphere& S, const std::array<TPlane, 6>& Planes) {
   return 2;
 }
 
-bool SphereBeyondPlane(const TSphere& S, const TPlane& P) {
-  const long double distance =
-      static_cast<long double>(P.a) * S.Center.x + P.b * S.Center.y + P.c * S.Center.z + P.d;
-  return distance > static_cast<long double>(S.Radius);
-}
-
 }  // namespace halvane

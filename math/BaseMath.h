@@ -40,10 +40,6 @@ float DistanceSquared(const TVector& P, const TVector& Q);
 // passes its plane.
 int SphereInFrustum(const TSphere& S, const std::array<TPlane, 6>& Planes);
 
-// The sphere lies wholly on the inner side of the normalised plane, touching
-// it not even at a point.
-bool SphereBeyondPlane(const TSphere& S, const TPlane& P);
-
 // B on equality, for both.
 inline float MinSingle(float A, float B) {
   return A < B ? A : B;

@@ -127,4 +127,12 @@ bool SwapGLBuffers(HDC dc) {
   return true;
 }
 
+bool SetSwapInterval(int interval) {
+  return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+int GetSwapInterval() {
+  return SDL_GL_GetSwapInterval();
+}
+
 }  // namespace halvane

@@ -87,4 +87,11 @@ bool MakeGLCurrent(HDC dc, HGLRC rc);
 void DeleteGLContext(HGLRC rc);
 bool SwapGLBuffers(HDC dc);
 
+// Pacing of the current context's swaps: 0 swaps at once, 1 waits for the
+// vertical retrace, -1 waits unless the frame is late (adaptive sync).
+// False when the driver does not offer that interval.
+bool SetSwapInterval(int interval);
+// The interval in force for the current context.
+int GetSwapInterval();
+
 }  // namespace halvane

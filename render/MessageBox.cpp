@@ -12,6 +12,20 @@ namespace halvane {
 namespace {
 TMessageBoxSink sink;
 bool batch = false;
+
+// SDL takes C strings: a NUL byte of a message (a script's error may quote one) shows as \x00, so that the
+// rest of the message shows too.
+std::string WithoutNul(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0') {
+      shown += "\\x00";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 }  // namespace
 
 void SetMessageBoxSink(TMessageBoxSink value) {
@@ -31,9 +45,12 @@ void ShowMessageBox(const std::string& text, const std::string& caption) {
   }
   const std::string title = caption.empty() ? Application().Title() : caption;
   if (!batch && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WithoutNul(title).c_str(), WithoutNul(text).c_str(),
+                                 nullptr) == 0)
+      return;
   }
-  std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
+  const std::string line = title + (title.empty() ? "" : ": ") + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);  // every byte, NUL bytes included
   std::fflush(stderr);
 }
 

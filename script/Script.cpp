@@ -1,7 +1,5 @@
 #include "script/Script.h"
 
-#include <algorithm>
-
 #include "script/ScriptCompiler.h"
 #include "script/ScriptHost.h"
 
@@ -53,7 +51,7 @@ void TScript::FuncsRemoved(TFuncs& funcs) {
 
 bool TScript::Handle(const EScriptError& error) const {
   if (exceptions_) throw;
-  ScriptHost().ShowMessage(error.what());
+  ScriptHost().ShowMessage(error.Message());
   return false;
 }
 
@@ -65,13 +63,12 @@ bool TScript::Compile() {
   TRunningGuard running(*this);
   try {
     root_.reset();
-    scriptItems_.clear();
-    dataItems_.clear();
-    for (const auto& item : predefinedItems_) dataItems_.push_back(item.get());
+    dataItems_.Clear();
+    for (const auto& item : predefinedItems_) dataItems_.AddBorrowed(item.get());
     tokenizer_ = std::make_unique<TTokenizer>(text_);
     std::unique_ptr<TFuncExpr> root;
     try {
-      root = TScriptCompiler(*this, *tokenizer_, *functions_).ParseScript();
+      root = TScriptCompiler(dataItems_, *tokenizer_, *functions_).ParseScript();
     } catch (...) {
       tokenizer_.reset();
       throw;
@@ -95,7 +92,7 @@ bool TScript::Run() {
   TRunningGuard running(*this);
   try {
     // Every run starts with the script's variables holding nothing; constants keep their values.
-    for (TDataItem* item : dataItems_) {
+    for (TDataItem* item : dataItems_.Items()) {
       if (!item->Predefined) item->Clear();
     }
     if (!root_) throw std::runtime_error("Script isn't compiled!");
@@ -119,23 +116,9 @@ bool TScript::AddPredefined(std::unique_ptr<TDataItem> item) {
 
 void TScript::ClearPredefined() {
   if (running_) return;
-  std::erase_if(dataItems_, [](const TDataItem* item) { return item->Predefined; });
+  dataItems_.RemoveBorrowed();
   predefinedItems_.clear();
   compiled_ = false;
-}
-
-TDataItem& TScript::AddDataItem(std::unique_ptr<TDataItem> item) {
-  dataItems_.push_back(item.get());
-  scriptItems_.push_back(std::move(item));
-  return *scriptItems_.back();
-}
-
-TDataItem* TScript::FindDataItem(std::string_view name) const {
-  const std::string upper = UpperCase(name);
-  for (TDataItem* item : dataItems_) {
-    if (item->Name == upper) return item;
-  }
-  return nullptr;
 }
 
 }  // namespace halvane

@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "script/ScriptDataItems.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptRegistry.h"
 #include "script/ScriptTokenizer.h"
@@ -47,10 +47,8 @@ class TScript : private IFuncsObserver {
   bool AddPredefined(std::unique_ptr<TDataItem> item);
   void ClearPredefined();
 
-  // The compiler's entries: appends an item the script owns, and finds the first item of a name.
-  TDataItem& AddDataItem(std::unique_ptr<TDataItem> item);
-  TDataItem* FindDataItem(std::string_view name) const;
-  const std::vector<TDataItem*>& DataItems() const { return dataItems_; }
+  // The items the text can name, in lookup order: the predefined ones first, then the script's own.
+  const std::vector<TDataItem*>& DataItems() const { return dataItems_.Items(); }
 
   bool Compiled() const { return compiled_; }
   bool Running() const { return running_; }
@@ -64,8 +62,7 @@ class TScript : private IFuncsObserver {
   bool Handle(const EScriptError& error) const;
 
   TFuncs* functions_ = nullptr;
-  std::vector<TDataItem*> dataItems_;                        // lookup order: predefined items first
-  std::vector<std::unique_ptr<TDataItem>> scriptItems_;      // the compiled script's own items
+  TDataItems dataItems_;  // owns the compiled script's own items; borrows the predefined ones
   std::vector<std::unique_ptr<TDataItem>> predefinedItems_;  // supplied by the host
   std::unique_ptr<TTokenizer> tokenizer_;
   std::string text_;

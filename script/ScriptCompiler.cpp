@@ -3,16 +3,18 @@
 #include <utility>
 #include <vector>
 
-#include "script/Script.h"
+#include "script/ScriptStack.h"
 
 namespace halvane {
 
-namespace {
-
-struct TOperator {
+struct TScriptCompiler::TOperator {
   TTokenKind kind;
   std::string_view name;  // the registry name of its function
 };
+
+namespace {
+
+using TOperator = TScriptCompiler::TOperator;
 
 constexpr TOperator kRelational[] = {
     {ttEqual, "="},      {ttNotEqual, "<>"}, {ttLess, "<"},
@@ -23,8 +25,7 @@ constexpr TOperator kMultiplying[] = {
     {ttStar, "*"}, {ttSlash, "/"}, {ttDiv, "DIV"}, {ttMod, "MOD"}, {ttAnd, "AND"},
 };
 
-template <size_t N>
-const TOperator* AcceptOperator(TTokenizer& t, const TOperator (&level)[N]) {
+const TOperator* AcceptOperator(TTokenizer& t, std::span<const TOperator> level) {
   for (const TOperator& op : level) {
     if (t.Accept(op.kind)) return &op;
   }
@@ -37,7 +38,7 @@ std::unique_ptr<TExpr> Constant(Variant value, int position) {
 
 }  // namespace
 
-// Counts how deeply the routines are nested; the text is refused beyond kMaxDepth.
+// Counts the levels of nesting; the text is refused beyond kMaxDepth.
 class TScriptCompiler::TDepthGuard {
  public:
   explicit TDepthGuard(TScriptCompiler& compiler) : compiler_(compiler) {
@@ -50,6 +51,13 @@ class TScriptCompiler::TDepthGuard {
  private:
   TScriptCompiler& compiler_;
 };
+
+template <class Parse>
+std::unique_ptr<TExpr> TScriptCompiler::Nested(Parse parse) {
+  TDepthGuard depth(*this);
+  if (StackIsLow()) return WithFreshStack(parse);
+  return parse();
+}
 
 std::unique_ptr<TFuncExpr> TScriptCompiler::Node(std::string_view name, int position) {
   return std::make_unique<TFuncExpr>(funcs_, position, name);
@@ -79,17 +87,20 @@ std::unique_ptr<TFuncExpr> TScriptCompiler::ParseScript() {
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseStatement() {
-  TDepthGuard depth(*this);
   if (t_.Accept(ttBegin)) {
     auto block = Node("BEGIN", t_.LastPosition());
     while (!t_.Accept(ttEnd)) {
-      block->AddArg(ParseStatement());
+      block->AddArg(NestedStatement());
       if (!t_.Accept(ttSemicolon) && !t_.Check(ttEnd)) t_.Error("\";\" expected.");
     }
     return block;
   }
   if (t_.Check(ttSemicolon)) return nullptr;
   return ParseSimpleStatement();
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::NestedStatement() {
+  return Nested([this] { return ParseStatement(); });
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleStatement() {
@@ -109,12 +120,12 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleStatement() {
 std::unique_ptr<TExpr> TScriptCompiler::ParseIf() {
   auto condition = ParseExpression();
   if (!t_.Accept(ttThen)) t_.Error("THEN expected.");
-  auto statement = ParseStatement();
+  auto statement = NestedStatement();
   if (t_.Accept(ttElse)) {
     auto node = Node("ELSE", t_.LastPosition());
     node->AddArg(std::move(condition));
     node->AddArg(std::move(statement));
-    node->AddArg(ParseStatement());
+    node->AddArg(NestedStatement());
     return node;
   }
   auto node = Node("IF", t_.LastPosition());
@@ -138,7 +149,7 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseFor() {
     node->AddArg(Constant(Variant(-1), -1));
   }
   if (!t_.Accept(ttDo)) t_.Error("DO expected.");
-  node->AddArg(ParseStatement());
+  node->AddArg(NestedStatement());
   return node;
 }
 
@@ -146,7 +157,7 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseWhile() {
   auto node = Node("WHILE", t_.LastPosition());
   node->AddArg(ParseExpression());
   if (!t_.Accept(ttDo)) t_.Error("DO expected.");
-  node->AddArg(ParseStatement());
+  node->AddArg(NestedStatement());
   return node;
 }
 
@@ -154,7 +165,7 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseRepeat() {
   auto node = Node("REPEAT", t_.LastPosition());
   std::vector<std::unique_ptr<TExpr>> body;
   while (!t_.Accept(ttUntil)) {
-    body.push_back(ParseStatement());
+    body.push_back(NestedStatement());
     if (!t_.Accept(ttSemicolon) && !t_.Check(ttUntil)) t_.Error("\";\" expected.");
   }
   node->AddArg(ParseExpression());  // the condition comes first
@@ -176,7 +187,7 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseCall() {
   t_.Accept(ttName);
   if (t_.Accept(ttLParen) && !t_.Accept(ttRParen)) {
     do {
-      node->AddArg(ParseExpression());
+      node->AddArg(NestedExpression());
     } while (t_.Accept(ttComma));
     if (!t_.Accept(ttRParen)) t_.Error("\")\" expected.");
   }
@@ -191,11 +202,10 @@ void TScriptCompiler::ParseConst() {
   if (!t_.HasToken()) t_.Error("Name expected");
   Variant value;
   ParseExpression()->Eval(value);
-  script_.AddDataItem(std::make_unique<TConstant>(name, std::move(value)));
+  items_.Add(std::make_unique<TConstant>(name, std::move(value)));
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseExpression() {
-  TDepthGuard depth(*this);
   auto left = ParseSimpleExpression();
   if (const TOperator* op = AcceptOperator(t_, kRelational)) {
     const int position = t_.LastPosition();
@@ -205,39 +215,58 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseExpression() {
   return left;
 }
 
-std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleExpression() {
-  TDepthGuard depth(*this);
-  auto left = ParseTerm();
-  if (const TOperator* op = AcceptOperator(t_, kAdding)) {
-    const int position = t_.LastPosition();
-    auto right = ParseSimpleExpression();  // groups to the right: a - b - c is a - (b - c)
-    return Operator(op->name, position, std::move(left), std::move(right));
+std::unique_ptr<TExpr> TScriptCompiler::NestedExpression() {
+  return Nested([this] { return ParseExpression(); });
+}
+
+// t0 op0 t1 op1 ... tn groups to the right, t0 op0 (t1 op1 (... tn)): a - b - c is a - (b - c). The operands
+// are read in a loop, left to right, and the nodes made from the right, each folded as soon as its operands
+// are constants: what recursing along the chain would do, without a stack frame per operator.
+std::unique_ptr<TExpr> TScriptCompiler::ParseChain(
+    std::span<const TOperator> level, std::unique_ptr<TExpr> (TScriptCompiler::*parseOperand)()) {
+  auto operand = (this->*parseOperand)();
+  const TOperator* op = AcceptOperator(t_, level);
+  if (!op) return operand;
+  struct TLink {
+    const TOperator* op;
+    int position;
+    std::unique_ptr<TExpr> left;
+  };
+  std::vector<TLink> links;
+  while (op) {
+    links.push_back({op, t_.LastPosition(), std::move(operand)});
+    operand = (this->*parseOperand)();
+    op = AcceptOperator(t_, level);
   }
-  return left;
+  std::unique_ptr<TExpr> right = std::move(operand);
+  while (!links.empty()) {
+    TLink link = std::move(links.back());
+    links.pop_back();
+    right = Operator(link.op->name, link.position, std::move(link.left), std::move(right));
+  }
+  return right;
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::ParseSimpleExpression() {
+  return ParseChain(kAdding, &TScriptCompiler::ParseTerm);
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseTerm() {
-  TDepthGuard depth(*this);
-  auto left = ParseFactor();
-  if (const TOperator* op = AcceptOperator(t_, kMultiplying)) {
-    const int position = t_.LastPosition();
-    auto right = ParseTerm();  // groups to the right as well
-    return Operator(op->name, position, std::move(left), std::move(right));
-  }
-  return left;
+  return ParseChain(kMultiplying, &TScriptCompiler::ParseFactor);
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::ParseFactor() {
-  TDepthGuard depth(*this);
-  if (t_.Accept(ttPlus)) return ParseFactor();
+  // A unary plus changes nothing.
+  while (t_.Accept(ttPlus)) {
+  }
   for (const auto& [kind, name] : {std::pair{ttMinus, "~"}, std::pair{ttNot, "NOT"}}) {
     if (t_.Accept(kind)) {
-      auto operand = ParseFactor();
+      auto operand = Nested([this] { return ParseFactor(); });
       return Operator(name, t_.LastPosition(), std::move(operand), nullptr);
     }
   }
   if (t_.Accept(ttLParen)) {
-    auto inner = ParseExpression();
+    auto inner = NestedExpression();
     if (!t_.Accept(ttRParen)) t_.Error("\")\" expected.");
     return inner;
   }
@@ -278,14 +307,14 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseVariable() {
   const int position = t_.Current()->Position;
   const std::string name = t_.Current()->Text;
   t_.Accept(ttName);
-  TDataItem* item = script_.FindDataItem(name);
-  if (!item) item = &script_.AddDataItem(std::make_unique<TVariable>(name));
+  TDataItem* item = items_.Find(name);
+  if (!item) item = &items_.Add(std::make_unique<TVariable>(name));
   // Constants are inlined: they fold, and an assignment to one compiles but fails when run.
   if (dynamic_cast<TConstant*>(item)) return Constant(item->Value, position);
   if (t_.Accept(ttLBracket)) {
     auto element = std::make_unique<TArrayExpr>(position, item);
     do {
-      element->AddIndex(ParseExpression());
+      element->AddIndex(NestedExpression());
     } while (t_.Accept(ttComma));
     if (!t_.Accept(ttRBracket)) t_.Error("Closing bracket \"]\" expected");
     return element;

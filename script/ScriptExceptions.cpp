@@ -8,4 +8,9 @@ ESyntaxError::ESyntaxError(std::string_view detail, int position)
 ERuntimeError::ERuntimeError(std::string_view detail, int position)
     : EScriptError(FillMessage(SRuntimeError, {detail, std::to_string(position)}), position) {}
 
+std::string MessageOf(const std::exception& error) {
+  if (const auto* message = dynamic_cast<const EScriptMessage*>(&error)) return message->Message();
+  return error.what();
+}
+
 }  // namespace halvane

@@ -11,13 +11,27 @@
 
 namespace halvane {
 
+// Common base of the engine's errors that carry a message: they keep it whole, as the byte string it is. A
+// message may quote a script's strings or a text's bad characters, NUL bytes included, and what() ends at the
+// first NUL.
+class EScriptMessage : public std::runtime_error {
+ public:
+  const std::string& Message() const { return message_; }
+
+ protected:
+  explicit EScriptMessage(const std::string& message) : std::runtime_error(message), message_(message) {}
+
+ private:
+  std::string message_;
+};
+
 // Common base of the errors that carry a 1-based position in the script text.
-class EScriptError : public std::runtime_error {
+class EScriptError : public EScriptMessage {
  public:
   int Position() const { return position_; }
 
  protected:
-  EScriptError(const std::string& message, int position) : std::runtime_error(message), position_(position) {}
+  EScriptError(const std::string& message, int position) : EScriptMessage(message), position_(position) {}
 
  private:
   int position_;
@@ -36,10 +50,13 @@ class ERuntimeError : public EScriptError {
 };
 
 // A function's own error without a position; the call node that ran the function adds its position.
-class ERTE : public std::runtime_error {
+class ERTE : public EScriptMessage {
  public:
-  explicit ERTE(const std::string& message) : std::runtime_error(message) {}
+  explicit ERTE(const std::string& message) : EScriptMessage(message) {}
 };
+
+// The whole message of any exception: an engine error's byte string, else what() gives.
+std::string MessageOf(const std::exception& error);
 
 // Raised by a call when the application terminates or a stop was requested.
 class EStop : public std::runtime_error {

@@ -6,6 +6,7 @@
 #include "script/ScriptExceptions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
+#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -129,7 +130,7 @@ void TArrayExpr::Eval(Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
@@ -146,7 +147,7 @@ void TArrayExpr::Assign(const Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 
@@ -174,6 +175,11 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, name, position), Func(funcs.Find(Name)) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {Name}), position);
   ResultType = Func->ResultType();
+}
+
+// A long operator chain is a deep tree, and freeing it recurses as deep as it is.
+TFuncExpr::~TFuncExpr() {
+  if (StackIsLow()) WithFreshStack([this] { args_.clear(); });
 }
 
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {

@@ -198,6 +198,7 @@ class TFuncExpr final : public TExpr {
  public:
   // Binds the node to the registry's function of that name; raises ESyntaxError "Function %s is not defined".
   TFuncExpr(TFuncs& funcs, int position, std::string_view name);
+  ~TFuncExpr() override;
   int GetType() const override { return ResultType; }
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "math/DecimalSeparator.h"
+#include "script/ScriptExceptions.h"
 #include "script/ScriptFormatSettings.h"
 
 namespace halvane {
@@ -240,12 +241,12 @@ class TDirectiveReader {
 
  private:
   [[noreturn]] void Invalid() const {
-    throw std::runtime_error("Format '" + std::string(pattern_) + "' invalid or incompatible with argument");
+    throw ERTE("Format '" + std::string(pattern_) + "' invalid or incompatible with argument");
   }
 
   const TFormatArg& NextArg() {
     if (next_ >= args_.size()) {
-      throw std::runtime_error("No argument for format '" + std::string(pattern_) + "'");
+      throw ERTE("No argument for format '" + std::string(pattern_) + "'");
     }
     return args_[next_++];
   }
@@ -360,7 +361,7 @@ class TDirectiveReader {
 };
 
 [[noreturn]] void InvalidInteger(std::string_view text) {
-  throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+  throw ERTE("'" + std::string(text) + "' is not a valid integer value");
 }
 
 int HexValue(char c) {

@@ -10,7 +10,10 @@ class TDefaultHost final : public IScriptHost {
  public:
   bool Terminated() override { return false; }
   void ProcessMessages() override {}
-  void ShowMessage(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+  void ShowMessage(const std::string& message) override {
+    std::fwrite(message.data(), 1, message.size(), stderr);  // the whole byte string, NUL bytes included
+    std::fputc('\n', stderr);
+  }
 };
 
 TDefaultHost defaultHost;

@@ -11,9 +11,9 @@ bool RunScriptLine(TScript& script, const std::string& line,
     script.Run();
     return true;
   } catch (const EScriptError& e) {
-    print(e.what());
+    print(e.Message());
   } catch (const std::exception& e) {
-    print(std::string("Exception : ") + e.what());
+    print("Exception : " + MessageOf(e));
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include "script/ScriptFunctions.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -161,6 +162,7 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
 // The call node's side of the protocol, beside the protocol itself so that the compiler sees the whole path
 // of a call.
 void TFuncExpr::Eval(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
   try {
     Func->RunCall(argList_, value, &site_);
   } catch (const EBreak&) {
@@ -174,7 +176,7 @@ void TFuncExpr::Eval(Variant& value) {
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERuntimeError(e.what(), Position);
+    throw ERuntimeError(MessageOf(e), Position);
   }
 }
 

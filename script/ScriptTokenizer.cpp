@@ -1,5 +1,6 @@
 #include "script/ScriptTokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <charconv>
@@ -302,6 +303,30 @@ bool DecimalValue(std::string_view digits, uint32_t limit, uint32_t& value) {
   return error == std::errc() && rest == digits.data() + digits.size() && value <= limit;
 }
 
+// The decimal exponent of a float's magnitude: the written exponent plus the digits before the point, less
+// the zeros after it before the first other digit (0 for a mantissa of zeros). The written exponent is cut
+// off far beyond either end of the range, so that no sum overflows whatever the number of its digits.
+int64_t DecimalMagnitude(std::string_view text) {
+  constexpr int64_t kFarBeyondTheRange = 1000000000000;  // more than any text's length plus 4932
+  const size_t e = std::min(text.find_first_of("Ee"), text.size());
+  int64_t exponent = 0;
+  bool negative = false;
+  for (size_t i = e + 1; i < text.size(); ++i) {
+    if (text[i] == '-' || text[i] == '+') {
+      negative = text[i] == '-';
+    } else {
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kFarBeyondTheRange);
+    }
+  }
+  const std::string_view mantissa = text.substr(0, e);
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return 0;
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const int64_t shift =
+      first < point ? static_cast<int64_t>(point - first) : -static_cast<int64_t>(first - point - 1);
+  return (negative ? -exponent : exponent) + shift;
+}
+
 // A float with "." as the separator, in extended precision, then rounded to a double. A value too large for a
 // double becomes infinity; only one beyond the extended range fails. One too small for it is zero.
 bool FloatValue(const std::string& text, double& value) {
@@ -309,23 +334,7 @@ bool FloatValue(const std::string& text, double& value) {
   const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), extended);
   if (rest != text.data() + text.size()) return false;
   if (error == std::errc::result_out_of_range) {
-    // Which way it left the range: the magnitude's decimal exponent is the written exponent plus the digits
-    // before the point, less the zeros after it before the first other digit.
-    const size_t e = text.find_first_of("Ee");
-    long exponent = 0;
-    if (e != std::string::npos) {
-      const char* digits = text.data() + e + 1 + (text[e + 1] == '+');
-      if (std::from_chars(digits, text.data() + text.size(), exponent).ec != std::errc()) {
-        exponent = text[e + 1] == '-' ? -1000000 : 1000000;  // far beyond either end of the range
-      }
-    }
-    const std::string_view mantissa(text.data(), e == std::string::npos ? text.size() : e);
-    const size_t first = mantissa.find_first_not_of("0.");
-    const size_t point = std::min(mantissa.find('.'), mantissa.size());
-    if (first == std::string_view::npos) return false;
-    const long magnitude =
-        exponent + (first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point - 1));
-    if (magnitude > 0) return false;
+    if (DecimalMagnitude(text) > 0) return false;
     extended = 0;
   } else if (error != std::errc()) {
     return false;

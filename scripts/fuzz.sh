@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, in build-fuzz/) and runs them over seed
-# corpora made from Data/, fuzz/seeds/ and, when present, the shared fixtures.
+# corpora made from Data/, fuzz/seeds/ and, when present, every folder of the
+# shared fixtures, with the dictionaries of fuzz/dictionaries/.
 #   scripts/fuzz.sh --smoke              each target for a fixed number of runs; fails on any report
 #   scripts/fuzz.sh --campaign SECONDS   every target that long, all at once; lists what they found
 #   scripts/fuzz.sh --campaign SECONDS TARGET...   only those targets
@@ -9,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -24,7 +25,7 @@ case "$mode" in
   *) usage ;;
 esac
 
-all_targets="ase tga bmp jpg wal tokenizer compiler run declaration console wraptext"
+all_targets="ase tga bmp jpg png wal tokenizer compiler run declaration console wraptext"
 targets=${*:-$all_targets}
 build=${HALVANE_FUZZ_BUILD:-build-fuzz}
 fixtures=${HALVANE_FIXTURES:-../shared/fixtures}
@@ -54,11 +55,31 @@ add() {
   done
 }
 
+# add_found TARGET EXTENSION...: every file under the fixtures' folder tree
+# with one of the extensions (any letter case), named by its path there, since
+# files in different folders share names.
+add_found() {
+  local target=$1
+  shift
+  [ -d "$fixtures" ] || return 0
+  local pattern=() extension file
+  for extension in "$@"; do pattern+=(${pattern[0]+-o} -iname "*.$extension"); done
+  while IFS= read -r -d '' file; do
+    cp "$file" "$seeds/$target/$(echo "${file#"$fixtures"/}" | tr / _)"
+  done < <(find "$fixtures" -type f \( "${pattern[@]}" \) -print0)
+}
+
 shopt -s nullglob nocaseglob
-add ase fuzz/seeds/ase/* Data/Models/*.ase "$fixtures"/ase/*.ase
-add tga Data/Textures/*.tga Data/UI/*.tga "$fixtures"/images/tga/*.tga
-add bmp Data/Textures/*.bmp "$fixtures"/images/bmp/*/*.bmp "$fixtures"/images/bmp/*.bmp
-add jpg Data/Textures/*.jpg Data/UI/*.jpg "$fixtures"/images/jpeg/*/*.jpg "$fixtures"/images/jpeg/*.jpg
+add ase fuzz/seeds/ase/* Data/Models/*.ase
+add_found ase ase
+add tga Data/Textures/*.tga Data/UI/*.tga
+add_found tga tga
+add bmp Data/Textures/*.bmp
+add_found bmp bmp
+add jpg Data/Textures/*.jpg Data/UI/*.jpg
+add_found jpg jpg jpeg
+add png fuzz/seeds/png/*
+add_found png png
 for target in tokenizer compiler run; do add $target fuzz/seeds/script/*; done
 add tokenizer fuzz/seeds/declaration/*
 add declaration fuzz/seeds/declaration/*
@@ -93,9 +114,11 @@ fi
   head -c 44 /dev/zero
   printf '\0\1\2\3\4\5'
 } >"$seeds/wal/small.wal"
-for file in "$fixtures"/images/wal/*.wal "$fixtures"/images/wal/*/*.wal; do
-  cat "$palette" "$file" >"$seeds/wal/$(basename "$file")"
-done
+if [ -d "$fixtures" ]; then
+  while IFS= read -r -d '' file; do
+    cat "$palette" "$file" >"$seeds/wal/$(echo "${file#"$fixtures"/}" | tr / _)"
+  done < <(find "$fixtures" -type f -iname '*.wal' -print0)
+fi
 printf '\50\2\4\r\n\t -.Text to wrap at forty columns, with "a quoted part that stays whole" and more.\r\nDone' \
   >"$seeds/wraptext/crlf.txt"
 shopt -u nullglob
@@ -105,8 +128,18 @@ shopt -u nullglob
 
 max_len() {
   case $1 in
-    ase | tga | bmp | jpg | wal) echo 65536 ;;
+    ase | tga | bmp | jpg | png | wal) echo 65536 ;;
     *) echo 4096 ;;
+  esac
+}
+
+# The dictionary a target mutates with, if it has one.
+dictionary() {
+  case $1 in
+    ase) echo fuzz/dictionaries/ase.dict ;;
+    tokenizer | compiler | run | declaration) echo fuzz/dictionaries/script.dict ;;
+    jpg) echo fuzz/dictionaries/jpeg.dict ;;
+    png) echo fuzz/dictionaries/png.dict ;;
   esac
 }
 
@@ -120,7 +153,9 @@ run() {
   local target=$1
   shift
   mkdir -p "$build/fuzz-artifacts/$target"
-  "$build/fuzz/fuzz_$target" "$@" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
+  local dict
+  dict=$(dictionary "$target")
+  "$build/fuzz/fuzz_$target" "$@" ${dict:+-dict="$dict"} -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
     -artifact_prefix="$build/fuzz-artifacts/$target/" -print_final_stats=1 >"$logs/$target.log" 2>&1
 }
 

@@ -1,12 +1,12 @@
 #include "ui/ConsoleHistory.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace halvane {
@@ -44,16 +44,23 @@ std::string Unescape(const std::string& text) {
   return entry;
 }
 
+// Makes the folders above path that are missing, each only for its user
+// (0700), as the state folder should be.
+bool MakeParentFolders(const std::string& path, std::string* error) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes content to a new file beside path and renames it over path, so a
 // failed or interrupted save leaves the old file whole.
 bool ReplaceFile(const std::string& path, const std::string& content, std::string* error) {
-  std::error_code ec;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (ec) {
-    *error = ec.message();
-    return false;
-  }
+  if (!MakeParentFolders(path, error)) return false;
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {

@@ -22,7 +22,6 @@ class TConsoleHistory {
   // Reads the entries kept in path (none when it does not exist) and saves
   // there from now on; an empty path keeps the history for this run only.
   void UseFile(const std::string& path);
-  const std::string& FileName() const { return path_; }
 
   // An entered line: empty lines and a repeat of the latest entry are not
   // kept. Saves the file through a new file renamed over the old one; the

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "math/TextCase.h"
+#include "render/Clipboard.h"
 
 namespace halvane {
 
@@ -107,7 +108,9 @@ void TConsole::Write(std::string_view text) {
 }
 
 void TConsole::KeyPress(uint8_t code) {
-  if (Lines.Empty()) return;  // no input line yet
+  // While OnLine runs, the last line is the running line or its output, not
+  // an input line: what is typed then would be written into them.
+  if (Lines.Empty() || runningLine_) return;  // no input line yet, or none now
   ScrollOffset = 0;
   std::string& last = Lines[Lines.Count() - 1];
   switch (code) {
@@ -119,7 +122,16 @@ void TConsole::KeyPress(uint8_t code) {
       const std::string line = last;
       recalled_ = -1;
       History.Add(line);
-      if (OnLine) OnLine(line);
+      if (OnLine) {
+        runningLine_ = true;
+        try {
+          OnLine(line);
+        } catch (...) {
+          runningLine_ = false;
+          throw;
+        }
+        runningLine_ = false;
+      }
       AddPrompt();
       break;
     }
@@ -174,7 +186,7 @@ void TConsole::Scroll(int pages) {
 }
 
 void TConsole::Recall(int ago) {
-  if (Lines.Empty() || ago < -1 || ago >= History.Count()) return;
+  if (Lines.Empty() || runningLine_ || ago < -1 || ago >= History.Count()) return;
   std::string& last = Lines[Lines.Count() - 1];
   if (recalled_ < 0) typed_.assign(last, std::min<size_t>(1, last.size()));
   recalled_ = ago;

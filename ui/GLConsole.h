@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "render/Clipboard.h"
 #include "render/Input.h"
 #include "render/Timer.h"
 #include "ui/ConsoleHistory.h"
@@ -94,8 +93,8 @@ class TConsole {
   int Height = 0;
   TTexture Background;  // loaded by the owner
   int CharSet = 0;
-  int ScrollOffset = 0;  // lines the view is moved back from the bottom
-  TConsoleHistory History;
+  int ScrollOffset = 0;     // lines the view is moved back from the bottom
+  TConsoleHistory History;  // entered lines; the owner names their file
   static constexpr std::string_view ScrollMarker = "^ ^ ^";
 
  private:
@@ -104,9 +103,10 @@ class TConsole {
   void Recall(int ago);
   int MaxScrollOffset() const { return Lines.Count() > VisibleLines ? Lines.Count() - VisibleLines : 0; }
 
-  std::string drawLine_;  // the input line with its cursor; keeps its capacity
-  int recalled_ = -1;     // the history entry in the input line; -1: none
-  std::string typed_;     // the typed line, kept while entries are recalled
+  std::string drawLine_;      // the input line with its cursor; keeps its capacity
+  int recalled_ = -1;         // the history entry in the input line; -1: none
+  std::string typed_;         // the typed line, kept while entries are recalled
+  bool runningLine_ = false;  // inside OnLine: typing and recalling wait for the new prompt
 };
 
 }  // namespace halvane

@@ -31,36 +31,63 @@ bool TTexture::LoadFromFile(const std::string& fileName) {
   if (extension == ".JPG") return LoadJPG(fileName);
   if (extension == ".BMP") return LoadBMP(fileName);
   if (extension == ".TGA") return LoadTGA(fileName);
+  if (extension == ".PNG") return LoadPNG(fileName);
   if (extension == ".WAL") {
     const size_t separator = fileName.find_last_of("\\/");
     const std::string folder =
         separator == std::string::npos ? std::string() : fileName.substr(0, separator + 1);
     return LoadWAL(fileName, folder + "palette.pal");
   }
+  loadError_ = "not a TGA, BMP, JPG, PNG or WAL file name";
   return false;
 }
 
+TImageLimits TTexture::ContextLimits() {
+  TImageLimits limits;
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  if (side > 0) limits.MaxSide = static_cast<uint32_t>(side);
+  return limits;
+}
+
+bool TTexture::Decoded(bool decoded, const std::string& reason) {
+  loadError_ = decoded ? std::string() : reason;
+  return decoded;
+}
+
 bool TTexture::LoadTGA(const std::string& fileName) {
-  if (!DecodeTGA(fileName, Image)) return false;
+  std::string reason;
+  if (!Decoded(DecodeTGA(fileName, Image, ContextLimits(), &reason), reason)) return false;
   const GLenum format = Image.BitsPerPixel == 32 ? GL_RGBA : GL_RGB;
   return Upload(format, format, 1);
 }
 
 bool TTexture::LoadBMP(const std::string& fileName) {
+  std::string reason;
   // BMP rows keep their padding to 4 bytes, which is GL's own unpack layout.
-  return DecodeBMP(fileName, Image) && Upload(GL_RGB, GL_RGB, 4);
+  return Decoded(DecodeBMP(fileName, Image, ContextLimits(), &reason), reason) && Upload(GL_RGB, GL_RGB, 4);
 }
 
 bool TTexture::LoadJPG(const std::string& fileName) {
-  if (!DecodeJPG(fileName, Image)) {
+  std::string reason;
+  if (!Decoded(DecodeJPG(fileName, Image, ContextLimits(), &reason), reason)) {
     ShowMessageBox("Couldn't load JPG - \"" + fileName + "\"", "BMP Unit");
     return false;
   }
   return Upload(GL_RGB, GL_RGBA, 1);
 }
 
+bool TTexture::LoadPNG(const std::string& fileName) {
+  std::string reason;
+  if (!Decoded(DecodePNG(fileName, Image, ContextLimits(), &reason), reason)) return false;
+  const GLenum format = Image.BitsPerPixel == 32 ? GL_RGBA : GL_RGB;
+  return Upload(format, format, 1);
+}
+
 bool TTexture::LoadWAL(const std::string& fileName, const std::string& paletteFileName) {
-  return DecodeWAL(fileName, paletteFileName, Image) && Upload(GL_RGB, GL_RGB, 1);
+  std::string reason;
+  return Decoded(DecodeWAL(fileName, paletteFileName, Image, ContextLimits(), &reason), reason) &&
+         Upload(GL_RGB, GL_RGB, 1);
 }
 
 bool TTexture::Upload(int internalFormat, int format, int rowAlignment) {
@@ -84,14 +111,24 @@ bool TTexture::Upload(int internalFormat, int format, int rowAlignment) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, rowAlignment);
   const GLsizei width = static_cast<GLsizei>(Image.Width);
   const GLsizei height = static_cast<GLsizei>(Image.Height);
+  GLint mipmapResult = 0;
   if (Mipmaps) {
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, static_cast<GLenum>(format), GL_UNSIGNED_BYTE,
-                      Image.Data.data());
+    mipmapResult = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, static_cast<GLenum>(format),
+                                     GL_UNSIGNED_BYTE, Image.Data.data());
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, static_cast<GLenum>(format),
                  GL_UNSIGNED_BYTE, Image.Data.data());
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+  if (mipmapResult != 0) {
+    // GLU scales and copies the picture for every level; out of memory, it
+    // made nothing worth keeping.
+    loadError_ = std::string("the mipmaps could not be built: ") +
+                 reinterpret_cast<const char*>(gluErrorString(static_cast<GLenum>(mipmapResult)));
+    glDeleteTextures(1, &id);
+    Image.ID = 0;
+    return false;
+  }
   format_ = static_cast<uint32_t>(format);
   return true;
 }

@@ -1,4 +1,4 @@
-// TTexture: one OpenGL 2D texture read from a TGA, BMP, JPEG or WAL file,
+// TTexture: one OpenGL 2D texture read from a TGA, BMP, JPEG, PNG or WAL file,
 // with the blend-state helpers every drawing module uses. Owned by the font,
 // the console, billboards, particles and the ASE mesh; all calls need the
 // current GL context.
@@ -17,16 +17,24 @@ class TTexture {
   TTexture(const TTexture&) = delete;
   TTexture& operator=(const TTexture&) = delete;
 
-  // Picks the loader by the extension (".JPG", ".BMP", ".TGA", ".WAL", any
-  // letter case); a WAL takes "palette.pal" from its own folder. Any other
-  // extension returns false without reading or touching GL. On success the
-  // new texture is left bound to GL_TEXTURE_2D.
+  // Picks the loader by the extension (".JPG", ".BMP", ".TGA", ".PNG",
+  // ".WAL", any letter case); a WAL takes "palette.pal" from its own folder.
+  // Any other extension returns false without reading or touching GL. On
+  // success the new texture is left bound to GL_TEXTURE_2D. A picture wider
+  // or higher than the context's largest texture, or beyond the decoders'
+  // pixel budget, fails before its pixels are read.
   bool LoadFromFile(const std::string& fileName);
   bool LoadTGA(const std::string& fileName);
   bool LoadBMP(const std::string& fileName);
   // Shows "Couldn't load JPG - "NAME"" when the file cannot be decoded.
   bool LoadJPG(const std::string& fileName);
+  // RGB or RGBA like a TGA of 24 or 32 bits.
+  bool LoadPNG(const std::string& fileName);
   bool LoadWAL(const std::string& fileName, const std::string& paletteFileName);
+
+  // Why the last load failed ("" after a success), for tools and start-up
+  // messages: the decoder's reason, such as "a FIFO, not a file".
+  const std::string& LoadError() const { return loadError_; }
 
   uint32_t GetID() const { return Image.ID; }
   // The pixel format of the last upload (GL_RGB or GL_RGBA), 0 before one.
@@ -45,10 +53,16 @@ class TTexture {
   std::string Name;      // not used here; the ASE mesh keeps the file name in it
 
  private:
-  // Creates the GL texture from Image.Data and leaves it bound.
+  // The decoders' limits with this context's largest texture side.
+  static TImageLimits ContextLimits();
+  // Keeps the decoder's reason on failure.
+  bool Decoded(bool decoded, const std::string& reason);
+  // Creates the GL texture from Image.Data and leaves it bound; false (with
+  // no texture made) when GLU cannot build the mipmaps.
   bool Upload(int internalFormat, int format, int rowAlignment);
 
   uint32_t format_ = 0;
+  std::string loadError_;
 };
 
 }  // namespace halvane

@@ -1,7 +1,14 @@
 #include "ui/StringList.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -88,13 +95,71 @@ void TStringList::SplitLineEnds() {
   lineEndFree_ = Count();
 }
 
+namespace {
+
+// Writes all of text to fd, going on after short writes and interruptions.
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// The permission bits a file made by open(..., 0666) would get.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+// The lines go to a new file beside the target, which replaces the target
+// only once every byte is written and on the disk: a full disk, a file size
+// limit or a crash midway leaves the old file as it was. A FIFO, a device or
+// a folder is refused before anything is opened, so nothing blocks on it.
 void TStringList::SaveToFile(const std::string& fileName) const {
-  std::FILE* file = std::fopen(ResolveWritePath(fileName).c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("Cannot create file " + fileName);
+  std::string path = ResolveWritePath(fileName);
+  struct stat target {};
+  const bool exists = stat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode))
+    throw std::runtime_error("Cannot create file " + fileName + ": not a regular file");
+  // Through a symbolic link the file it names is replaced and the link stays.
+  if (exists) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("Cannot create file " + fileName);
   const std::string text = Text();
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw std::runtime_error("Cannot write file " + fileName);
+  const bool written = fchmod(fd, exists ? target.st_mode & 07777 : NewFileMode()) == 0 &&
+                       WriteAll(fd, text) && fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = close(fd) == 0;
+  const int closeError = errno;
+  const bool renamed = written && closed && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!renamed) {
+    const int error = !written ? writeError : !closed ? closeError : errno;
+    unlink(temporary.c_str());
+    throw std::runtime_error("Cannot write file " + fileName + ": " + std::strerror(error) +
+                             "; nothing was written and the file is as it was");
+  }
+  // The rename itself lasts once the folder is on the disk too.
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
 }
 
 }  // namespace halvane

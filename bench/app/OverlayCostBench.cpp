@@ -1,8 +1,9 @@
 // What the console and the fire add to the program's frame: the hall at
 // 640 x 480 on an offscreen llvmpipe context, drawn alone and then with the
-// fire of 30 particles and a shown console of 10 lines, in the same run.
-// Target: together at most 10% of the frame. The argument is how far the
-// viewer has stepped back from the start position (0, 2, 0): the fire burns
+// fire of 30 particles and a shown console of 10 lines, in the same run
+// (bench_frame_references sets each against its own reference). The
+// argument is how far the viewer has stepped back from the start position
+// (0, 2, 0): the fire burns
 // at the start position itself, nearer than the near plane from there, and
 // four steps back its additive quads cover the view several times over.
 // Counters give each part's fragments in screens, which is what a software

@@ -113,6 +113,19 @@ TEST_F(GLTimerTest, ActiveOnlyPausesWhileInactiveAndResumesWithAFreshTick) {
   EXPECT_EQ(lags, (std::vector<int32_t>{5}));  // not the length of the pause
 }
 
+// The Frame console command ticks the timer itself: its frames count into
+// the samples like idle ones, also while the idle hook is away.
+TEST_F(GLTimerTest, ATickFromOutsideTheIdlePassCountsWhilePaused) {
+  Start(0);
+  Application().SetActive(false);
+  for (int i = 0; i < 10; ++i) {
+    now += 100;
+    timer.Tick();
+  }
+  EXPECT_EQ(lags.size(), 10u);
+  EXPECT_EQ(timer.FramesPerSecond(), 10);
+}
+
 TEST_F(GLTimerTest, WithoutActiveOnlyTicksGoOnAndEventsStillFire) {
   int deactivations = 0;
   timer.OnDeactivate = [&](TComponent*) { ++deactivations; };

@@ -67,8 +67,8 @@ std::string SquareObject(const TSquare& s) {
           std::to_string(s.mtl1);
   mesh += "\n}\n*MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 " + num(s.u) + " " + num(s.v) + " 0 }\n";
   mesh += "*MESH_TFACELIST { *MESH_TFACE 0 0 0 0 *MESH_TFACE 1 0 0 0 }\n";
-  // The last face's normal and its last corner's vertex normal differ, so
-  // the current GL normal after a draw tells which kind was sent.
+  // Face 1's normal points up, its corners' vertex normals towards -y (the
+  // eye) but for corner 0's, which points along x.
   mesh +=
       "*MESH_NORMALS {\n*MESH_FACENORMAL 0 0 -1 0 *MESH_VERTEXNORMAL 0 0 -1 0 *MESH_VERTEXNORMAL 1 0 -1 0\n"
       "*MESH_VERTEXNORMAL 2 0 -1 0\n*MESH_FACENORMAL 1 0 0 1 *MESH_VERTEXNORMAL 2 0 -1 0\n"
@@ -164,6 +164,37 @@ TEST_F(ASEMeshTest, MissingTextureShowsItsMessageOnceAndLoadingGoesOn) {
   EXPECT_NE(mesh_.Textures[2]->GetID(), 0u) << "the remaining materials still get their textures";
 }
 
+// Only the bitmap's file name counts, whichever separators the exporting
+// machine wrote, so a model cannot reach outside its texture folders; a file
+// missing from the texture folder is looked for beside the model, in any
+// letter case, and the texture folder wins when both have it.
+TEST_F(ASEMeshTest, BitmapNamesAreCutAtEverySeparatorAndFoundBesideTheModel) {
+  std::filesystem::create_directory(dir_ + "/models");
+  WriteTGA(dir_ + "/models/Beside.TGA", 1, 1, {kWhite});
+  WriteTGA(dir_ + "/models/quads.tga", 1, 1, {kBlack});
+  WriteTGA(dir_ + "/secret.tga", 1, 1, {kBlack});
+  const std::string model = dir_ + "/models/model.ase";
+  std::ofstream(model, std::ios::binary) << "*MATERIAL_LIST {\n" + Material(0, "../../maps/green.tga") +
+                                                Material(1, "media/textures/beside.tga") +
+                                                Material(2, "C:\\maps/quads.tga") +
+                                                Material(3, "../secret.tga") + Material(4, "maps/") + "}\n";
+  ASSERT_TRUE(mesh_.Load(model));
+  const struct {
+    const char* name;
+    uint32_t width;  // 0: not loaded
+  } expected[] = {{"green.tga", 1}, {"beside.tga", 1}, {"quads.tga", 2}, {"secret.tga", 0}, {"", 0}};
+  ASSERT_EQ(mesh_.Textures.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(mesh_.Textures[i]->Name, expected[i].name) << i;
+    EXPECT_EQ(mesh_.Textures[i]->GetID() != 0, expected[i].width != 0) << i;
+    if (expected[i].width != 0) {
+      EXPECT_EQ(mesh_.Textures[i]->Image.Width, expected[i].width) << i;
+    }
+  }
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Could not load texture " + dir_ + "\\Textures\\secret.tga",
+                                                 "Could not load texture " + dir_ + "\\Textures\\"}));
+}
+
 TEST_F(ASEMeshTest, LoadFailures) {
   struct TCase {
     const char* what;
@@ -240,27 +271,46 @@ TEST_F(ASEMeshTest, FirstFaceMaterialChoosesTheTextureOfTheWholeObject) {
   EXPECT_EQ(ReadPixel(128 - d, 128 + d), kMagenta) << "face 1, material 0, MaterialRef 0";
 }
 
+// Lighting shows which normals arrive: a light from the eye lights a face
+// turned to it and leaves one turned upwards dark. Face 1 (the top-left half)
+// has the upward face normal; its corners' vertex normals face the eye but at
+// the bottom-left corner. Both draw paths.
 TEST_F(ASEMeshTest, TextureCoordinatesAndNormalsReachGLAsWritten) {
-  ASSERT_TRUE(
-      mesh_.Load(WriteModel(Materials() + SquareObject({"Q", -1, 1, -1, 1, 10, 2, 2, 0.25f, 0.75f}))));
-  ApplyCamera();
-  DrawFrame();
-  // The four-texel picture: (0.25, 0.75) is its top-left texel, white; a
-  // flipped v would give the green bottom-left one.
-  EXPECT_EQ(ReadPixel(128, 128), kWhite);
-  GLfloat coords[4] = {};
-  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
-  EXPECT_EQ(coords[0], 0.25f);
-  EXPECT_EQ(coords[1], 0.75f);
-
-  GLfloat normal[3] = {};
-  glGetFloatv(GL_CURRENT_NORMAL, normal);
-  EXPECT_EQ(normal[2], 1.0f) << "the last face's normal";
-  mesh_.UseVertexNormals = true;
-  DrawFrame();
-  glGetFloatv(GL_CURRENT_NORMAL, normal);
-  EXPECT_EQ(normal[0], 1.0f) << "the vertex normal of the last face's last corner";
-  EXPECT_EQ(normal[2], 0.0f);
+  for (const bool buffers : {true, false}) {
+    TMeshASE mesh;
+    mesh.TexturePath = mesh_.TexturePath;
+    mesh.UseBufferObjects = buffers;
+    ASSERT_TRUE(
+        mesh.Load(WriteModel(Materials() + SquareObject({"Q", -1, 1, -1, 1, 10, 2, 2, 0.25f, 0.75f}))));
+    ApplyCamera();
+    const float unit = 128.0f / (10.0f * std::tan(15.0f * 3.14159265f / 180.0f));
+    const int d = static_cast<int>(0.6f * unit);
+    auto frame = [&](bool lit) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_TEXTURE_2D);
+      glColor4f(1, 1, 1, 1);
+      if (lit) {
+        glPushMatrix();
+        glLoadIdentity();
+        const GLfloat fromTheEye[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, fromTheEye);
+        glPopMatrix();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+      }
+      mesh.Draw(camera_);
+      glDisable(GL_LIGHT0);
+      glDisable(GL_LIGHTING);
+      return ReadPixel(128 - d, 128 + d);
+    };
+    // The four-texel picture: (0.25, 0.75) is its top-left texel, white; a
+    // flipped v would give the green bottom-left one.
+    EXPECT_EQ(frame(false), kWhite) << buffers;
+    mesh.UseVertexNormals = false;
+    EXPECT_LT(frame(true)[0], 40) << buffers << ": the face normal turns face 1 up, away from the light";
+    mesh.UseVertexNormals = true;
+    EXPECT_GT(frame(true)[0], 128) << buffers << ": the vertex normals face the light";
+  }
 }
 
 TEST_F(ASEMeshTest, SpheresEncloseTheUsedVerticesAfterTheTurn) {

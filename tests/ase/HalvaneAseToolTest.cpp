@@ -1,6 +1,8 @@
 // Runs the halvane-ase tool on small generated files and on the real
 // exports, and checks its report, its JSON and its exit status.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -90,6 +92,36 @@ TEST(HalvaneAseTool, FailureListsWhatWasReadAndGivesStatusOne) {
 
   EXPECT_EQ(RunTool("").status, 2) << "no file named";
   EXPECT_EQ(RunTool("a.ase b.ase").status, 2) << "two files named";
+}
+
+// Names and messages come from the file: their control bytes must not reach
+// the terminal as they are.
+TEST(HalvaneAseTool, ControlBytesInNamesAndMessagesPrintEscaped) {
+  const std::string name =
+      "Red\x1b[31m\x07\x7f\x9b"
+      "2J\xfc";
+  const TCommandResult run =
+      RunTool(WriteModel("escapes.ase", GeomObject(name, "") + "*MATERIAL_LIST { *MATERIAL \x1b-1 { } }"));
+  EXPECT_EQ(run.output,
+            "object Red\\x1B[31m\\x07\\x7F\\x9B2J\xfc vertices 0 faces 0 tvertices 0 normals 0 material 0\n"
+            "total objects 1 groups 0 materials 0 vertices 0 faces 0\n"
+            "failed: '\\x1B-1' is not a valid integer value\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// A FIFO, folder or device named as the model fails at once with the reason.
+TEST(HalvaneAseTool, SpecialFilesFailWithoutWaiting) {
+  const std::string dir = TempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo.ase").c_str(), 0644), 0);
+  for (const auto& [path, reason] :
+       {std::pair{dir + "/fifo.ase", "a FIFO, not a file"}, std::pair{dir, "a folder, not a file"},
+        std::pair{std::string("/dev/zero"), "a device, not a file"}}) {
+    const TCommandResult run = RunTool(ShellQuote(path));
+    EXPECT_EQ(run.output,
+              "total objects 0 groups 0 materials 0 vertices 0 faces 0\nfailed: Cannot open file \"" + path +
+                  "\": " + reason + "\n");
+    EXPECT_EQ(run.status, 1) << path;
+  }
 }
 
 // Whether text is one JSON value as far as its brackets, strings and escapes

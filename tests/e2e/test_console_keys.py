@@ -2,57 +2,19 @@
 X clipboard (xclip)."""
 
 import os
-import struct
 import subprocess
 import sys
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+from png import read_png  # noqa: E402
 from test_program import Program, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
 
 ROW = 32  # pixels of one console row at 640 x 480
 
 
-def read_png_rows(path):
-    """The rows of an 8-bit RGB PNG file (what --screenshot writes), top first."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 2), "not an 8-bit RGB PNG"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = previous[i]
-            c = previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return rows
 
 
 class KeysSession:
@@ -108,7 +70,7 @@ class ConsoleKeysTest(unittest.TestCase):
         time.sleep(0.5)
         lines, _, _ = s.finish()
         self.assertEqual(len(lines), 9 + count + 1)
-        return read_png_rows(shot)
+        return read_png(shot)[2]
 
     def test_page_up_and_the_wheel_show_the_earlier_lines_over_a_marker(self):
         # 40 lines written: one page back (two PageUps, one wheel step towards the user) rows 0 to 8

@@ -2,6 +2,7 @@
 message and an orderly exit, never a crash, a hang or an endless stream of message boxes."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -57,7 +58,37 @@ class DataFaultTest(unittest.TestCase):
         self.assertEqual(err.count("Could not load texture Data\\Textures\\stonewall.bmp"), 1, err)
         self.assertEqual(err.count("Could not load texture Data\\Textures\\marble.jpg"), 1, err)
         self.assertIn('Couldn\'t load JPG - "Data\\Textures\\particle.JPG"', err)
+        self.assertIn("Could not load particle texture Data\\Textures\\particle.JPG", err)
         self.assertLess(len(err.splitlines()), 12, err)
+
+    def test_console_background_that_memory_cannot_hold_does_not_stop_the_program(self):
+        if "ASAN_OPTIONS" in os.environ:
+            self.skipTest("an address-space limit leaves AddressSanitizer no room for its shadow memory")
+        self.copy_data()
+        # The background's header claims 8192 x 8192 pixels, within every size rule once the file is padded
+        # to 64 KiB; decoded it needs 256 MiB, which the address-space limit does not leave.
+        path = os.path.join(self.folder, "Data", "UI", "conback.JPG")
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        i = 2
+        while data[i + 1] not in (0xC0, 0xC1, 0xC2):
+            i += 2 + int.from_bytes(data[i + 2:i + 4], "big")
+        data[i + 5:i + 9] = (8192).to_bytes(2, "big") * 2
+        data += bytes(max(0, (1 << 16) - len(data)))
+        with open(path, "wb") as f:
+            f.write(data)
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (400 << 20, 400 << 20))
+
+        with XSession() as x:
+            # Two rasteriser threads keep the program's own address space small on any machine.
+            result = subprocess.run([PROGRAM, "--mode", "640x480", "--windowed", "--frames", "10", "--bench"],
+                                    cwd=self.folder, env=x.env(LP_NUM_THREADS="2"), capture_output=True,
+                                    text=True, timeout=60, preexec_fn=limit_memory)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("frames 10", result.stdout)
+        self.assertIn("Could not load console background Data\\UI\\conback.JPG: not enough memory", result.stderr)
 
     def test_corrupt_model_draws_nothing_of_it_and_runs(self):
         self.copy_data()
@@ -68,6 +99,34 @@ class DataFaultTest(unittest.TestCase):
             code, out, err = run_in(self.folder, x, "--frames", "30", "--bench")
         self.assertEqual(code, 0, err)
         self.assertIn("frames 30", out)
+
+
+class ReadOnlyDataTest(unittest.TestCase):
+    """An installed copy or another user's checkout: Data/ that the user may read but not write. Only an
+    unprivileged user sees file modes (root ignores them), so the program runs as nobody."""
+
+    def test_program_starts_and_runs_from_a_read_only_data_folder(self):
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("needs root and setpriv to run the program as an unprivileged user")
+        folder = scratch_dir()
+        self.addCleanup(remove_dir, folder)
+        shutil.copytree(os.path.join(SOURCE, "Data"), os.path.join(folder, "Data"))
+        for root, dirs, files in os.walk(folder):
+            for name in files:
+                os.chmod(os.path.join(root, name), 0o444)
+            for name in dirs:
+                os.chmod(os.path.join(root, name), 0o555)
+        os.chmod(folder, 0o555)
+        program = os.path.realpath(PROGRAM)
+        with XSession(any_user=True) as x:
+            env = x.env(HOME=folder)
+            result = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program,
+                                     "--mode", "640x480", "--windowed", "--frames", "30", "--bench"],
+                                    cwd=folder, env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("frames 30", result.stdout)
+        self.assertNotIn("Could not", result.stderr)
+        self.assertNotIn("Couldn't", result.stderr)
 
 
 class DisplayFaultTest(unittest.TestCase):

@@ -2,13 +2,13 @@
 
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from png import png_size, read_pixels  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir, send_close_request  # noqa: E402
 
 PROGRAM = os.environ.get("HALVANE_BIN", "HalvaneTest")
@@ -16,11 +16,8 @@ SOURCE = os.environ.get("HALVANE_SOURCE", os.getcwd())
 BENCH_LINE = re.compile(r"^frames (\d+) seconds [\d.]+ fps [\d.]+ median_ms [\d.]+ p99_ms [\d.]+$", re.M)
 
 
-def png_size(path):
-    with open(path, "rb") as f:
-        header = f.read(24)
-    assert header[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
-    return struct.unpack(">II", header[16:24])
+
+
 
 
 class Program:

@@ -9,8 +9,9 @@ import time
 
 
 class XSession:
-    def __init__(self, screen="1024x768x24"):
+    def __init__(self, screen="1024x768x24", any_user=False):
         self.screen = screen
+        self.any_user = any_user  # -ac: clients of other users (an unprivileged test run) may connect
         self.server = None
         self.display = None
         # The programs started here keep their console history in this folder, not in the user's.
@@ -22,7 +23,8 @@ class XSession:
             if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset",
+                 *(["-ac"] if self.any_user else [])],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.time() + 10
             while time.time() < deadline and server.poll() is None:

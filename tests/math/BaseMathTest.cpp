@@ -202,22 +202,5 @@ TEST_F(SphereInFrustumTest, ANaNDistancePassesItsPlane) {
   EXPECT_EQ(SphereInFrustum(TSphere{MakeVector(20, 0, 0), 1.0f}, box), 0);
 }
 
-TEST(SphereBeyondPlaneTest, WhollyOnTheInnerSideNotEvenTouching) {
-  const TPlane near{0, 0, -1, -1};  // z = -1, facing down -z
-  struct Case {
-    float z, radius;
-    bool beyond;
-  };
-  const Case cases[] = {{-5, 1, true},     {-2, 1, false} /* touching */,
-                        {-1.5f, 1, false}, {0, 1, false},
-                        {-1, 0, false},    {-1.01f, 0, true},
-                        {3, 1, false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(SphereBeyondPlane(TSphere{MakeVector(0, 0, c.z), c.radius}, near), c.beyond)
-        << c.z << " r " << c.radius;
-  const TPlane unknown{0, 0, -1, std::numeric_limits<float>::quiet_NaN()};
-  EXPECT_FALSE(SphereBeyondPlane(TSphere{MakeVector(0, 0, -5), 1}, unknown));
-}
-
 }  // namespace
 }  // namespace halvane::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "FakeScriptHost.h"
@@ -217,11 +218,6 @@ TEST_F(CompilerFixture, NestingIsBoundedAtEveryRecursion) {
       "x := " + std::string(deep, '-') + "y",
       "x := " + std::string(deep, '-') + "1",
       [] {
-        std::string t = "x := y";
-        for (int i = 0; i < 100000; ++i) t += " + y";
-        return t;
-      }(),
-      [] {
         std::string t = "x := ";
         for (int i = 0; i < 100000; ++i) t += "not ";
         return t + "b";
@@ -240,6 +236,39 @@ TEST_F(CompilerFixture, NestingIsBoundedAtEveryRecursion) {
   // Real scripts nest far less and compile, run and free as usual.
   script.SetText("x := " + std::string(200, '(') + "y" + std::string(200, ')') + "; y := 1");
   EXPECT_TRUE(script.Compile());
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Each kind of nesting, and a mixture, at the limit and one level beyond it.
+TEST_F(CompilerFixture, TheLimitCountsLevelsOfNesting) {
+  const std::function<std::string(int)> nested[] = {
+      [](int n) { return "x := " + Repeat("(", n) + "1" + Repeat(")", n); },
+      [](int n) { return Repeat("BEGIN ", n) + "x := 1" + Repeat(" END", n); },
+      [](int n) { return Repeat("IF c THEN ", n) + "x := 1"; },
+      [](int n) { return Repeat("WHILE c DO ", n) + "x := 1"; },
+      [](int n) { return Repeat("FOR i := 1 TO 2 DO ", n) + "x := 1"; },
+      [](int n) { return Repeat("REPEAT ", n) + "x := 1" + Repeat(" UNTIL c", n); },
+      [](int n) { return "x := " + Repeat("-", n) + "y"; },
+      [](int n) { return "x := " + Repeat("not ", n) + "b"; },
+      [](int n) { return "x := " + Repeat("a[", n) + "1" + Repeat("]", n); },
+      [](int n) { return "x := " + Repeat("Int(", n) + "2.5" + Repeat(")", n); },
+      [](int n) {
+        const int blocks = n / 2;
+        return Repeat("BEGIN ", blocks) + "x := " + Repeat("(", n - blocks) + "1" + Repeat(")", n - blocks) +
+               Repeat(" END", blocks);
+      },
+  };
+  for (const auto& text : nested) {
+    const std::string deepest = text(TScriptCompiler::kMaxDepth);
+    EXPECT_EQ(CompileError(deepest), "compiled") << deepest.substr(0, 40);
+    const std::string message = CompileError(text(TScriptCompiler::kMaxDepth + 1));
+    EXPECT_NE(message.find("Syntaxerror: Text nested too deeply [Position "), std::string::npos) << message;
+  }
 }
 
 TEST_F(CompilerFixture, DeepestAcceptedTreesRunAndFree) {

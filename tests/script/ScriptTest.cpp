@@ -218,6 +218,37 @@ TEST_F(ScriptFixture, StopsAtTheNextCallWhenTheApplicationTerminates) {
   EXPECT_FALSE(script.Running());
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A chain of operators is no nesting: 100,000 terms compile and run, folded or not, grouped to the right (a -
+// b
+// - c is a - (b - c)) whatever their number. Unfolded, such a chain is a tree 100,000 calls deep, which
+// running and freeing walk as deep; an error at its far end comes out as anywhere else.
+TEST_F(ScriptFixture, LongOperatorChainsRunGroupedToTheRight) {
+  const std::string sum = "y := 1; x := y" + Repeat(" + y", 100000 - 1);
+  const int n = 30000;  // deep enough to leave the thread's stack
+  const std::pair<std::string, std::string> cases[] = {
+      {"x := 0" + Repeat(" + 1", 100000 - 1) + "; out(x)", "99999|"},
+      {sum + "; out(x)", "100000|"},
+      // 1 - (1 - (1 - ...)) is 1 for an odd number of terms and 0 for an even one.
+      {"y := 1; out(y" + Repeat(" - y", n) + ")", "1|"},
+      {"y := 1; out(y" + Repeat(" - y", n - 1) + ")", "0|"},
+      // 2 div (2 div (... (2 div 2))) is 1 for an even number of terms and 2 for an odd one.
+      {"y := 2; out(y" + Repeat(" div y", n - 1) + ")", "1|"},
+      {"y := 2; out(y" + Repeat(" div y", n) + ")", "2|"},
+      {"b := true; out(b" + Repeat(" and b", n - 1) + ", b" + Repeat(" and b", n - 1) + " and false)",
+       "TrueFalse|"},
+      {"y := 1; x := y" + Repeat(" + y", n) + " - 'a'",
+       "Runtimeerror: Function - expects type INTEGER/FLOAT instead of type STRING at argument 2 [Position " +
+           std::to_string(14 + 4 * n + 2) + "]"},
+  };
+  for (const auto& [text, output] : cases) EXPECT_EQ(Run(text), output) << text.substr(0, 40);
+}
+
 TEST_F(ScriptFixture, BlockingRunsProcessNoMessages) {
   script.SetBlocking(true);
   Run("FOR i := 1 TO 100 DO out(i)");

@@ -1,6 +1,7 @@
 // halvane-script run as a user runs it: its standard output and exit status for texts given with -e, in a
 // file and on standard input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,51 @@ TEST(ScriptTool, AFileRunsAsOneTextOfCrLfLines) {
   result = RunTool(ShellQuote((std::filesystem::temp_directory_path() / "halvane-no-such-file.hs").string()));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("Exception : Cannot open file"), std::string::npos);
+}
+
+// Only a regular file is read, and only up to 64 MiB; nothing blocks on a FIFO or reads a device for ever.
+TEST(ScriptTool, FilesThatAreNoScriptsAreRefused) {
+  const auto folder = std::filesystem::temp_directory_path() / "halvane-script-test-fifo";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string fifo = (folder / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto large = WriteFile("large.hs", std::string((64 << 20) + 1, ' '));
+  const auto largest = WriteFile("largest.hs", std::string(64 << 20, ' '));
+  const std::pair<std::string, std::string> cases[] = {
+      {folder.string(), "Exception : Cannot open file \"" + folder.string() + "\": not a regular file\n"},
+      {fifo, "Exception : Cannot open file \"" + fifo + "\": not a regular file\n"},
+      {"/dev/zero", "Exception : Cannot open file \"/dev/zero\": not a regular file\n"},
+      {large.string(), "Exception : File \"" + large.string() + "\" is larger than 67108864 bytes\n"},
+  };
+  for (const auto& [path, message] : cases) {
+    const TCommandResult result = RunTool(ShellQuote(path));
+    EXPECT_EQ(result.output, message) << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+  const TCommandResult result = RunTool(ShellQuote(largest.string()));
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.status, 0);
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(large);
+  std::filesystem::remove(largest);
+}
+
+TEST(ScriptTool, AnEndlessInputLineStopsAtTheLimit) {
+  const TCommandResult result = RunTool("< /dev/zero");
+  EXPECT_EQ(result.output, "Exception : Input line longer than 67108864 bytes\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+// A NUL byte in a message's detail is printed with the rest of the message after it.
+TEST(ScriptTool, MessagesKeepTheirNulBytes) {
+  const auto file = WriteFile("nul.hs", std::string("Print(1)\0Print(2)", 17));
+  EXPECT_EQ(RunTool(ShellQuote(file.string())).output,
+            std::string("Syntaxerror: Invalid character (\"\0\", 0) [Position 9]\n", 53));
+  std::filesystem::remove(file);
+  EXPECT_EQ(RunTool("-e " + ShellQuote("Print(StrToInt('a'#0'b'))")).output,
+            std::string("Runtimeerror: 'a\0b' is not a valid integer value [Position 7]\n", 62));
+  EXPECT_EQ(RunTool("-e " + ShellQuote("Print('a'#0'b')")).output, std::string("a\0b\n", 4));
 }
 
 TEST(ScriptTool, HelpAndBadArguments) {

@@ -74,6 +74,8 @@ TEST(ConsoleHistory, EntriesAreSavedOneALineAndReadBack) {
     history.Add(line);
   EXPECT_EQ(ReadAll(path), "About;\ns := 'C:\\\\new'\na\\nb\\rc\nAbout;\nQuit;\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no new file left behind";
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all)
+      << "a state folder is its user's alone";
 
   TConsoleHistory again;
   again.UseFile(path);

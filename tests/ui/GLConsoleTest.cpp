@@ -189,6 +189,33 @@ TEST_F(GLConsoleTest, EnterHandsTheLineToOnLineThenAddsAPrompt) {
   EXPECT_EQ(Last(), "y") << "no new prompt after a failing callback";
 }
 
+// A script that processes messages while it runs lets keys reach the
+// console; they must not edit the running line or its output, and typing
+// works again from the new prompt on.
+TEST_F(GLConsoleTest, KeysTypedWhileALineRunsChangeNoLine) {
+  int runs = 0;
+  console_->SetVisible(1);
+  console_->History.Add("recalled");
+  console_->OnLine = [&](const std::string&) {
+    ++runs;
+    console_->Write("working");
+    Type("xy\b\r");
+    console_->Paste("pasted");
+    EXPECT_TRUE(console_->KeyDown(VK_UP, ssCtrl));
+  };
+  console_->AddPrompt();
+  Type("run;\r");
+  EXPECT_EQ(runs, 1) << "no second line was entered while the first ran";
+  EXPECT_EQ(Added(), (TLines{"run;", "working", ">"}));
+  Type("z");
+  EXPECT_EQ(Last(), ">z");
+
+  console_->OnLine = [](const std::string&) { throw std::runtime_error("boom"); };
+  EXPECT_THROW(Type("\r"), std::runtime_error);
+  Type("w");
+  EXPECT_EQ(Last(), "zw") << "a failing line does not leave the console refusing keys";
+}
+
 TEST_F(GLConsoleTest, KeyPressWithoutAnyLineIsIgnored) {
   console_->Lines.Clear();
   Type("a\b\r");

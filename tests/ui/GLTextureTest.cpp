@@ -1,6 +1,6 @@
 // TTexture on a real GL context: the upload formats and levels, the bound
-// texture after a load, the loader choice by extension, the JPEG message box
-// and the blend helpers.
+// texture after a load, the loader choice by extension, the JPEG message box,
+// the size limit of the context and the blend helpers.
 #include <GL/gl.h>
 #include <sys/stat.h>
 
@@ -143,16 +143,17 @@ TEST_F(GLTextureTest, WalTakesThePaletteFromItsOwnFolder) {
 TEST_F(GLTextureTest, OtherExtensionsReturnFalseWithoutGL) {
   std::filesystem::create_directories(dir_ + "/v1.jpg");
   const std::string jpeg = WriteJPEG(dir_, "a.jpeg", 8, 8, TBytes(8 * 8 * 3, 1));
-  std::filesystem::copy_file(jpeg, dir_ + "/a.png");
+  std::filesystem::copy_file(jpeg, dir_ + "/a.gif");
   std::filesystem::copy_file(jpeg, dir_ + "/v1.jpg/noext");
   GLuint marker = 0;
   glGenTextures(1, &marker);
   glBindTexture(GL_TEXTURE_2D, marker);
-  for (const char* name : {"a.jpeg", "a.png", "v1.jpg/noext", "a.jpg.", ""}) {
+  for (const char* name : {"a.jpeg", "a.gif", "v1.jpg/noext", "a.jpg.", ""}) {
     TTexture texture;
     EXPECT_FALSE(texture.LoadFromFile(name[0] ? dir_ + "/" + name : std::string())) << name;
     EXPECT_EQ(texture.GetID(), 0u) << name;
     EXPECT_EQ(Bound(), static_cast<GLint>(marker)) << name;
+    EXPECT_EQ(texture.LoadError(), "not a TGA, BMP, JPG, PNG or WAL file name") << name;
   }
   EXPECT_TRUE(boxes_.empty());
   glDeleteTextures(1, &marker);
@@ -160,7 +161,7 @@ TEST_F(GLTextureTest, OtherExtensionsReturnFalseWithoutGL) {
 
 TEST_F(GLTextureTest, OnlyAFailedJpegShowsAMessageBox) {
   TTexture texture;
-  for (const char* name : {"none.tga", "none.bmp", "none.wal"})
+  for (const char* name : {"none.tga", "none.bmp", "none.png", "none.wal"})
     EXPECT_FALSE(texture.LoadFromFile(dir_ + "/" + name));
   EXPECT_TRUE(boxes_.empty());
   const std::string missing = dir_ + "/none.jpg";
@@ -172,12 +173,65 @@ TEST_F(GLTextureTest, OnlyAFailedJpegShowsAMessageBox) {
   EXPECT_EQ(Bound(), 0) << "a texture that never loaded binds no texture";
 }
 
-TEST_F(GLTextureTest, ReadOnlyTgaIsNotLoaded) {
-  const std::string path = WriteFile(dir_, "ro.tga", MakeTGA(1, 1, 24, {1, 2, 3}));
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+// Data installed read-only still loads: every loader opens for reading only.
+TEST_F(GLTextureTest, ReadOnlyFilesLoad) {
+  std::filesystem::create_directories(dir_ + "/ro");
+  WriteFile(dir_ + "/ro", "palette.pal", TBytes(768, 4));
+  const std::string paths[] = {
+      WriteFile(dir_ + "/ro", "a.tga", MakeTGA(1, 1, 24, {1, 2, 3})),
+      WriteFile(dir_ + "/ro", "a.bmp", MakeBMP(1, 1, {1, 2, 3})),
+      WriteJPEG(dir_ + "/ro", "a.jpg", 8, 8, TBytes(8 * 8 * 3, 1)),
+      WriteFile(dir_ + "/ro", "a.png", EncodePNG({1, 1, 2, 8, false, {1, 2, 3}, {}, {}})),
+      WriteFile(dir_ + "/ro", "a.wal", MakeWAL(1, 1, {0})),
+  };
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir_ + "/ro"))
+    ASSERT_EQ(chmod(entry.path().c_str(), 0444), 0);
+  for (const std::string& path : paths) {
+    TTexture texture;
+    EXPECT_TRUE(texture.LoadFromFile(path)) << path << ": " << texture.LoadError();
+    EXPECT_NE(texture.GetID(), 0u) << path;
+  }
+}
+
+// PNG uploads like a TGA of the same depth: RGB, or RGBA whose alpha the
+// mipmapped upload drops.
+TEST_F(GLTextureTest, PngUploadsRgbOrRgbaLikeTga) {
+  TTexture rgb;
+  ASSERT_TRUE(
+      rgb.LoadFromFile(WriteFile(dir_, "a.PNG", EncodePNG({3, 1, 2, 8, false, TBytes(9, 70), {}, {}}))));
+  EXPECT_EQ(Bound(), static_cast<GLint>(rgb.GetID()));
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGB);
+  EXPECT_EQ(rgb.GetFormat(), static_cast<uint32_t>(GL_RGB));
+  EXPECT_EQ(LevelPixels(GL_RGB, 3, 1), TBytes(9, 70)) << "3-byte rows arrive unskewed";
+
+  const TPngSpec grey{4, 4, 4, 8, false, TBytes(4 * 4 * 2, 60), {}, {}};
+  TTexture single;
+  ASSERT_TRUE(single.LoadFromFile(WriteFile(dir_, "b.png", EncodePNG(grey))));
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
+  EXPECT_EQ(LevelPixels(GL_RGBA, 4, 4)[3], 60);
+  TTexture mipmapped;
+  mipmapped.Mipmaps = true;
+  ASSERT_TRUE(mipmapped.LoadFromFile(dir_ + "/b.png"));
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), 3);
+  EXPECT_EQ(Level(GL_TEXTURE_WIDTH, 2), 1);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// GL would refuse the upload and leave a texture that draws nothing; the
+// load fails instead, before the pixels are read, and says why.
+TEST_F(GLTextureTest, PictureBeyondTheLargestTextureFails) {
+  const GLint largest = GetInteger(GL_MAX_TEXTURE_SIZE);
+  ASSERT_GT(largest, 0);
+  const uint16_t side = static_cast<uint16_t>(largest + 1);
   TTexture texture;
-  EXPECT_FALSE(texture.LoadFromFile(path));
+  EXPECT_FALSE(texture.LoadFromFile(WriteFile(dir_, "wide.tga", MakeTGA(side, 1, 24, TBytes(side * 3, 5)))));
   EXPECT_EQ(texture.GetID(), 0u);
+  EXPECT_EQ(texture.LoadError(), "the picture is " + std::to_string(side) +
+                                     " x 1 pixels, larger than the largest texture (" +
+                                     std::to_string(largest) + " pixels a side)");
+  EXPECT_TRUE(
+      texture.LoadFromFile(WriteFile(dir_, "edge.tga", MakeTGA(side - 1, 1, 24, TBytes(largest * 3, 5)))));
+  EXPECT_EQ(texture.LoadError(), "");
 }
 
 TEST_F(GLTextureTest, BindUnbindAndDestructionReleaseTheName) {

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
@@ -83,13 +85,13 @@ TEST(DecodeTGA, RefusedHeaderStillSetsTheSize) {
   EXPECT_EQ(image.BitsPerPixel, 0);
 }
 
-TEST(DecodeTGA, ReadOnlyOrMissingFileIsRefused) {
+TEST(DecodeTGA, ReadOnlyFileLoadsAndMissingFileIsRefused) {
   const std::string path = WriteFile(TempDir(), "ro.tga", MakeTGA(3, 2, 24, kBGR));
   TTextureImage image;
-  EXPECT_FALSE(DecodeTGA(path + ".missing", image));
+  std::string error;
+  EXPECT_FALSE(DecodeTGA(path + ".missing", image, {}, &error));
+  EXPECT_EQ(error, "No such file or directory");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_FALSE(DecodeTGA(path, image));
-  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   EXPECT_TRUE(DecodeTGA(path, image));
 }
 
@@ -238,6 +240,83 @@ TEST(DecodeJPG, BrokenFilesAreRefused) {
   EXPECT_FALSE(DecodeJPG(dir + "/missing.jpg", image));
 }
 
+TBytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The offset of the first marker FF code at or after from, or the size.
+size_t FindMarker(const TBytes& bytes, uint8_t code, size_t from = 0) {
+  for (size_t i = from; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == code) return i;
+  return bytes.size();
+}
+
+TBytes Cut(const TBytes& bytes, size_t size, const TBytes& tail = {}) {
+  TBytes cut(bytes.begin(), bytes.begin() + static_cast<long>(std::min(size, bytes.size())));
+  cut.insert(cut.end(), tail.begin(), tail.end());
+  return cut;
+}
+
+// Data that libjpeg finds cut short or corrupt is a failure even where
+// libjpeg itself only warns and pads the picture with grey; warnings that
+// leave every pixel as the file means it are not.
+TEST(DecodeJPG, CutOrCorruptDataFailsAndHarmlessWarningsDoNot) {
+  const std::string dir = TempDir();
+  TBytes rgb(64 * 64 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 13);
+  const TBytes baseline = ReadBytes(WriteJPEG(dir, "base.jpg", 64, 64, rgb));
+  const TBytes progressive = EncodeProgressiveJPEG(64, 64, rgb);
+  const TBytes end = {0xFF, 0xD9};
+  const size_t scan = FindMarker(baseline, 0xDA);
+  const size_t scanData = scan + 2 + (baseline[scan + 2] << 8 | baseline[scan + 3]);
+  const size_t secondScan = FindMarker(progressive, 0xDA, FindMarker(progressive, 0xDA) + 2);
+  TBytes strayBytes = Cut(baseline, 2, {0, 0, 0});
+  strayBytes.insert(strayBytes.end(), baseline.begin() + 2, baseline.end());
+
+  const struct {
+    const char* name;
+    TBytes bytes;
+    const char* error;  // part of the reason; "" when it loads
+  } cases[] = {
+      {"baseline", baseline, ""},
+      {"progressive", progressive, ""},
+      {"stray bytes before a marker", strayBytes, ""},
+      {"cut in half, then an end marker", Cut(baseline, baseline.size() / 2, end),
+       "premature end of data segment"},
+      {"cut in half", Cut(baseline, baseline.size() / 2), "Premature end of JPEG file"},
+      {"a scan header and no scan data", Cut(baseline, scanData, end), "premature end of data segment"},
+      {"no scan at all", Cut(baseline, scan, end), "missing SOS marker"},
+      {"progressive, cut after its first scan", Cut(progressive, secondScan, end),
+       "ends before all of its scans"},
+  };
+  for (const auto& c : cases) {
+    TTextureImage image;
+    std::string error;
+    EXPECT_EQ(DecodeJPG(WriteFile(dir, "case.jpg", c.bytes), image, {}, &error), c.error[0] == 0) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    if (c.error[0] != 0) {
+      EXPECT_TRUE(image.Data.empty()) << c.name;
+    }
+  }
+}
+
+// A progressive file keeps every coefficient until its last scan; libjpeg's
+// own memory limit refuses a picture whose coefficients would not fit,
+// before taking any of it. 8192 x 8192 pixels at 4:4:4 need 384 MiB.
+TEST(DecodeJPG, ProgressiveFileWithinThePixelBudgetStillMeetsLibjpegsLimit) {
+  TBytes bytes = EncodeProgressiveJPEG(16, 16, TBytes(16 * 16 * 3, 90));
+  const size_t frame = FindMarker(bytes, 0xC2);
+  ASSERT_LT(frame + 9, bytes.size());
+  bytes[frame + 5] = bytes[frame + 7] = 0x20;  // 8192 high and wide
+  bytes[frame + 6] = bytes[frame + 8] = 0x00;
+  bytes.resize(bytes.size() + 70000, 0);  // enough file bytes for the pixels-per-byte rule
+  TTextureImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeJPG(WriteFile(TempDir(), "deep.jpg", bytes), image, {}, &error));
+  EXPECT_EQ(error, "libjpeg would need more than 256 MiB for the picture");
+}
+
 TEST(DecodeWAL, PaletteEntriesInIndexOrderTopRowFirst) {
   const std::string dir = TempDir();
   TBytes palette(768);
@@ -278,9 +357,129 @@ TEST(DecodeWAL, ShortOrMissingFilesFailCleanly) {
     EXPECT_TRUE(image.Data.empty()) << c.name;
   }
   TTextureImage image;
-  EXPECT_TRUE(DecodeWAL(wal, pal, image));
   ASSERT_EQ(chmod(pal.c_str(), 0444), 0);
-  EXPECT_FALSE(DecodeWAL(wal, pal, image)) << "read-only palette";
+  ASSERT_EQ(chmod(wal.c_str(), 0444), 0);
+  EXPECT_TRUE(DecodeWAL(wal, pal, image)) << "read-only files load";
+}
+
+TEST(DecodeWAL, NoPixelsIsAFailure) {
+  const std::string dir = TempDir();
+  const std::string pal = WriteFile(dir, "palette.pal", TBytes(768, 1));
+  for (const auto& [width, height] : {std::pair{0u, 0u}, {0u, 4u}, {4u, 0u}}) {
+    TTextureImage image;
+    std::string error;
+    EXPECT_FALSE(
+        DecodeWAL(WriteFile(dir, "empty.wal", MakeWAL(width, height, TBytes(16, 3))), pal, image, {}, &error))
+        << width << " x " << height;
+    EXPECT_NE(error.find("it has none"), std::string::npos) << error;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Every decoder
+
+struct TDecoderCase {
+  const char* name;
+  // Writes a width x height picture into dir and returns its path.
+  std::function<std::string(const std::string& dir, uint32_t width, uint32_t height)> write;
+  std::function<bool(const std::string& path, TTextureImage&, const TImageLimits&, std::string*)> decode;
+};
+
+std::vector<TDecoderCase> Decoders() {
+  static const std::string palette = WriteFile(TempDir(), "palette.pal", TBytes(768, 9));
+  return {
+      {"TGA",
+       [](const std::string& dir, uint32_t w, uint32_t h) {
+         return WriteFile(
+             dir, "p.tga",
+             MakeTGA(static_cast<uint16_t>(w), static_cast<uint16_t>(h), 24, TBytes(w * h * 3, 1)));
+       },
+       DecodeTGA},
+      {"BMP",
+       [](const std::string& dir, uint32_t w, uint32_t h) {
+         return WriteFile(dir, "p.bmp",
+                          MakeBMP(static_cast<int32_t>(w), static_cast<int32_t>(h), TBytes(w * h * 3, 1)));
+       },
+       DecodeBMP},
+      {"JPEG",
+       [](const std::string& dir, uint32_t w, uint32_t h) {
+         return WriteJPEG(dir, "p.jpg", static_cast<int>(w), static_cast<int>(h), TBytes(w * h * 3, 1));
+       },
+       DecodeJPG},
+      {"PNG",
+       [](const std::string& dir, uint32_t w, uint32_t h) {
+         TPngSpec spec;
+         spec.width = w;
+         spec.height = h;
+         spec.samples = TBytes(w * h * 3, 1);
+         return WriteFile(dir, "p.png", EncodePNG(spec));
+       },
+       DecodePNG},
+      {"WAL",
+       [](const std::string& dir, uint32_t w, uint32_t h) {
+         return WriteFile(dir, "p.wal", MakeWAL(w, h, TBytes(w * h, 1)));
+       },
+       [](const std::string& path, TTextureImage& image, const TImageLimits& limits, std::string* error) {
+         return DecodeWAL(path, palette, image, limits, error);
+       }},
+  };
+}
+
+// A name that stands for a folder, a FIFO (which would block an open until
+// something writes to it) or a device (which never ends) is refused at once.
+TEST(ImageDecoders, SpecialFilesAreRefusedWithoutWaiting) {
+  const std::string dir = TempDir();
+  std::filesystem::create_directory(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir + "/device");
+  const std::pair<const char*, const char*> names[] = {
+      {"folder", "a folder, not a file"},
+      {"fifo", "a FIFO, not a file"},
+      {"device", "a device, not a file"},
+      {"missing", "No such file or directory"},
+  };
+  for (const TDecoderCase& decoder : Decoders()) {
+    for (const auto& [name, reason] : names) {
+      TTextureImage image;
+      std::string error;
+      EXPECT_FALSE(decoder.decode(dir + "/" + name, image, {}, &error)) << decoder.name << " " << name;
+      EXPECT_EQ(error, reason) << decoder.name << " " << name;
+    }
+  }
+  // The WAL's palette goes through the same check.
+  const std::string wal = WriteFile(dir, "a.wal", MakeWAL(1, 1, {0}));
+  TTextureImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeWAL(wal, dir + "/fifo", image, {}, &error));
+  EXPECT_EQ(error, "palette: a FIFO, not a file");
+}
+
+// The limits hold for every format, before the pixels are read: a side
+// beyond the largest texture, or more pixels than the budget.
+TEST(ImageDecoders, PicturesBeyondTheLimitsFailWithTheirReason) {
+  const TImageLimits limits{64, 1000};
+  const struct {
+    uint32_t width, height;
+    const char* error;  // "" when it loads
+  } sizes[] = {
+      {64, 15, ""},
+      {10, 64, ""},
+      {65, 1, "the picture is 65 x 1 pixels, larger than the largest texture (64 pixels a side)"},
+      {1, 65, "the picture is 1 x 65 pixels, larger than the largest texture (64 pixels a side)"},
+      {40, 26, "the picture is 40 x 26 pixels, more than the 1000 a texture may have"},
+  };
+  const std::string dir = TempDir();
+  for (const TDecoderCase& decoder : Decoders()) {
+    for (const auto& size : sizes) {
+      TTextureImage image;
+      std::string error;
+      const std::string path = decoder.write(dir, size.width, size.height);
+      EXPECT_EQ(decoder.decode(path, image, limits, &error), size.error[0] == 0)
+          << decoder.name << " " << size.width << " x " << size.height;
+      EXPECT_EQ(error, size.error) << decoder.name;
+      EXPECT_EQ(image.Data.empty(), size.error[0] != 0) << decoder.name;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -290,22 +489,14 @@ std::string Fixture(const std::string& name) {
   return FixturesDir() + "/images/" + name;
 }
 
-// The fixtures are read-only; the loaders that ask for write access get a
-// writable copy in a scratch folder.
-std::string WritableCopy(const std::string& path) {
-  static const std::string dir = TempDir();
-  const std::string copy = dir + "/" + std::filesystem::path(path).filename().string();
-  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-  chmod(copy.c_str(), 0644);
-  return copy;
-}
-
+// The fixtures are read-only, as an installed copy's data may be.
 bool Decode(const std::string& path, TTextureImage& image) {
   const std::string ext = std::filesystem::path(path).extension().string();
-  if (ext == ".tga") return DecodeTGA(WritableCopy(path), image);
+  if (ext == ".tga") return DecodeTGA(path, image);
   if (ext == ".bmp") return DecodeBMP(path, image);
   if (ext == ".jpg") return DecodeJPG(path, image);
-  if (ext == ".wal") return DecodeWAL(WritableCopy(path), WritableCopy(Fixture("wal/palette.pal")), image);
+  if (ext == ".png") return DecodePNG(path, image);
+  if (ext == ".wal") return DecodeWAL(path, Fixture("wal/palette.pal"), image);
   return false;
 }
 
@@ -316,6 +507,12 @@ TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
   const std::map<std::string, std::pair<uint32_t, uint32_t>> accepted = {
       {"tga/pillow/200x32_rgb_bl_raw.tga", {200, 32}},
       {"tga/pillow/200x32_rgba_bl_raw.tga", {200, 32}},
+      {"tga/pillow/1x1_l.png", {1, 1}},
+      {"tga/pillow/200x32_l.png", {200, 32}},
+      {"tga/pillow/200x32_la.png", {200, 32}},
+      {"tga/pillow/200x32_p.png", {200, 32}},
+      {"tga/pillow/200x32_rgb.png", {200, 32}},
+      {"tga/pillow/200x32_rgba.png", {200, 32}},
       {"bmp/bmpsuite/g_rgb24.bmp", {127, 64}},
       {"bmp/bmpsuite/g_rgb24pal.bmp", {127, 64}},
       {"bmp/bmpsuite/q_rgb24largepal.bmp", {127, 64}},
@@ -346,7 +543,7 @@ TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
   size_t loadedCount = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Fixture(""))) {
     const std::string ext = entry.path().extension().string();
-    if (ext != ".tga" && ext != ".bmp" && ext != ".jpg" && ext != ".wal") continue;
+    if (ext != ".tga" && ext != ".bmp" && ext != ".jpg" && ext != ".png" && ext != ".wal") continue;
     const std::string name = std::filesystem::relative(entry.path(), Fixture("")).string();
     TTextureImage image;
     const bool loaded = Decode(entry.path().string(), image);
@@ -360,7 +557,9 @@ TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
     ++loadedCount;
     EXPECT_EQ(image.Width, it->second.first) << name;
     EXPECT_EQ(image.Height, it->second.second) << name;
-    const uint64_t bytesPerPixel = ext == ".jpg" ? 4 : ext == ".tga" ? image.BitsPerPixel / 8 : 3;
+    const uint64_t bytesPerPixel = ext == ".jpg"                    ? 4
+                                   : ext == ".tga" || ext == ".png" ? image.BitsPerPixel / 8
+                                                                    : 3;
     const uint64_t rowBytes = ext == ".bmp" ? (image.Width * 3 + 3) & ~3u : image.Width * bytesPerPixel;
     EXPECT_EQ(image.Data.size(), rowBytes * image.Height) << name;
   }
@@ -384,7 +583,7 @@ TEST(ImageFixtures, TgaPixelsMatchTheirPngTwins) {
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(ReadPNG(Fixture(std::string("tga/pillow/") + c.png), png, w, h)) << c.png;
     TTextureImage image;
-    ASSERT_TRUE(DecodeTGA(WritableCopy(Fixture(std::string("tga/pillow/") + c.tga)), image)) << c.tga;
+    ASSERT_TRUE(DecodeTGA(Fixture(std::string("tga/pillow/") + c.tga), image)) << c.tga;
     ASSERT_EQ(image.Width, w);
     ASSERT_EQ(image.Height, h);
     const unsigned bpp = static_cast<unsigned>(image.BitsPerPixel / 8);
@@ -436,8 +635,7 @@ TEST(ImageFixtures, SamePictureInDifferentFilesGivesTheSamePixels) {
   ASSERT_TRUE(DecodeBMP(Fixture("bmp/pillow/hopper.bmp"), bmp));
   ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/hopper.jpg"), jpg));
   ASSERT_TRUE(DecodeJPG(Fixture("jpeg/pillow/hopper_gray.jpg"), gray));
-  ASSERT_TRUE(DecodeWAL(WritableCopy(Fixture("wal/pillow/hopper.wal")),
-                        WritableCopy(Fixture("wal/palette.pal")), wal));
+  ASSERT_TRUE(DecodeWAL(Fixture("wal/pillow/hopper.wal"), Fixture("wal/palette.pal"), wal));
   EXPECT_LT(MeanDifference(bmp, 128 * 3, jpg, 128 * 4, false), 6.0);
   EXPECT_LT(MeanDifference(bmp, 128 * 3, wal, 128 * 3, true), 25.0);
   EXPECT_GT(MeanDifference(bmp, 128 * 3, wal, 128 * 3, false), 40.0) << "WAL rows are top row first";

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -77,22 +78,27 @@ TBytes MakeWAL(uint32_t width, uint32_t height, const TBytes& indices) {
   return bytes;
 }
 
-std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
-                      const TBytes& rgb) {
-  const std::string path = folder + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+namespace {
+
+// Encodes width x height R, G, B pixels (top row first) with libjpeg.
+TBytes EncodeJPEG(int width, int height, const TBytes& rgb, int quality, bool progressive) {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) {
+    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
@@ -100,8 +106,66 @@ std::string WriteJPEG(const std::string& folder, const std::string& name, int wi
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  std::fclose(file);
-  return path;
+  TBytes bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+}  // namespace
+
+std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
+                      const TBytes& rgb) {
+  return WriteFile(folder, name, EncodeJPEG(width, height, rgb, 100, false));
+}
+
+TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb) {
+  return EncodeJPEG(width, height, rgb, 90, true);
+}
+
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, size_t size) {
+  auto* bytes = static_cast<TBytes*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
+}
+
+void FlushPng(png_structp) {}
+
+}  // namespace
+
+TBytes EncodePNG(const TPngSpec& spec) {
+  TBytes bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("cannot encode the PNG");
+  }
+  png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
+    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_color_16 transparentColour{};
+  if (!spec.transparency.empty()) {
+    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    } else {
+      transparentColour.gray = static_cast<png_uint_16>(spec.transparency[0] << 8 | spec.transparency[1]);
+      png_set_tRNS(png, info, nullptr, 0, &transparentColour);
+    }
+  }
+  png_write_info(png, info);
+  const size_t rowBytes = spec.samples.size() / spec.height;
+  std::vector<png_bytep> rows(spec.height);
+  for (uint32_t y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(&spec.samples[y * rowBytes]);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
 }
 
 TBytes MakeFontTGA() {

@@ -1,5 +1,6 @@
 // Small image files written by the UI tests themselves: TGA, BMP, WAL and
-// palette bytes built field by field, and JPEG files encoded with libjpeg.
+// palette bytes built field by field, JPEG files encoded with libjpeg and PNG
+// files encoded with libpng.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,25 @@ TBytes MakeWAL(uint32_t width, uint32_t height, const TBytes& indices);
 // 100 and writes it to folder/name.
 std::string WriteJPEG(const std::string& folder, const std::string& name, int width, int height,
                       const TBytes& rgb);
+
+// Encodes width x height JPEG pixels of quality 90 as a progressive file
+// with 4:4:4 sampling and returns its bytes.
+TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb);
+
+// A PNG to write: rows are the file's samples, top row first, packed as PNG
+// packs them (bit depths below 8 several to a byte, 16 bits big-endian).
+struct TPngSpec {
+  uint32_t width = 1;
+  uint32_t height = 1;
+  int colourType = 2;  // PNG_COLOR_TYPE_*
+  int bitDepth = 8;
+  bool interlaced = false;
+  TBytes samples;       // height rows of packed samples
+  TBytes palette;       // R, G, B triples for colour type 3
+  TBytes transparency;  // the tRNS chunk's bytes, if any
+};
+// Encodes the picture with libpng and returns the file's bytes.
+TBytes EncodePNG(const TPngSpec& spec);
 
 // A 256 x 256 32-bit glyph grid for font tests: the 16 x 16 cell of glyph g
 // is opaque with red = g, green 250 on its left half and 50 on its right,

@@ -1,13 +1,20 @@
 // halvane-script: runs the engine's script language outside the engine. A file runs as one text, -e runs its
-// argument, and without either every line of standard input runs on its own, as console lines do. One host
-// command, Print, writes values; errors print the way the console prints them.
+// argument, and without either every line of standard input runs on its own, as console lines do: typed at a
+// prompt with line editing and history when standard input is a terminal. One host command, Print, writes
+// values; errors print the way the console prints them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+// libedit's readline interface; it needs stdio declared first.
+#include <editline/readline.h>
 
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
@@ -20,7 +27,9 @@ namespace {
 
 constexpr const char* kHelp = R"(Usage: halvane-script FILE      run the file's text
        halvane-script -e TEXT   run TEXT
-       halvane-script           run every line of standard input on its own
+       halvane-script           run every line of standard input on its own; at a
+                                terminal, lines are typed at a prompt with editing
+                                and history (Up and Down), and Ctrl+D ends
        halvane-script --help    show this text
 
 The language (keywords and names are case-blind):
@@ -44,7 +53,12 @@ Print(a, b, ...) writes its arguments' texts with nothing between, then a line e
 
 Errors print as the console prints them and the next line runs; the exit
 status is 1 when anything failed, else 0. Ctrl+C stops a running script.
+A file, and a line of standard input, may hold at most 67108864 bytes.
 )";
+
+// The most a script file, or one line of standard input, may hold: room for a million statements of 64
+// bytes, and an endless device or a line that never ends stops here instead of taking all memory.
+constexpr size_t kMaxText = size_t{64} << 20;
 
 // The tool is the application: it terminates on an interrupt, which stops a running script at its next call.
 volatile std::sig_atomic_t interrupted = 0;
@@ -53,7 +67,10 @@ class TToolHost final : public IScriptHost {
  public:
   bool Terminated() override { return interrupted != 0; }
   void ProcessMessages() override {}
-  void ShowMessage(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+  void ShowMessage(const std::string& message) override {
+    std::fwrite(message.data(), 1, message.size(), stderr);  // the whole byte string, NUL bytes included
+    std::fputc('\n', stderr);
+  }
 };
 
 void AppendValue(std::string& out, const Variant& value) {
@@ -95,14 +112,10 @@ bool RunText(TScript& script, const std::string& text) {
   return RunScriptLine(script, text, [](const std::string& message) { std::cout << message << '\n'; });
 }
 
-// The file's lines joined with CR LF, each line ending with one, as a string list gives its text. Lines may
-// end with CR LF, LF or CR.
-bool ReadLines(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  const std::string bytes = content.str();
+// The lines of `bytes` joined with CR LF, each line ending with one, as a string list gives its text. Lines
+// may end with CR LF, LF or CR.
+std::string JoinLines(const std::string& bytes) {
+  std::string text;
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", start);
@@ -112,7 +125,116 @@ bool ReadLines(const std::string& path, std::string& text) {
     if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
     start = end + 1;
   }
+  return text;
+}
+
+// A file descriptor closed when it goes.
+struct TFile {
+  explicit TFile(int fd) : Fd(fd) {}
+  ~TFile() {
+    if (Fd >= 0) close(Fd);
+  }
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  int Fd;
+};
+
+// Reads a script file of at most kMaxText bytes into `bytes`; otherwise the message says why not. Only a
+// regular file is opened: a folder cannot be read, and a FIFO or a device could block or never end.
+bool ReadScriptFile(const std::string& path, std::string& bytes, std::string& message) {
+  message = "Exception : Cannot open file \"" + path + "\"";
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return false;
+  const std::string notRegular = ": not a regular file";
+  if (!S_ISREG(status.st_mode)) {
+    message += notRegular;
+    return false;
+  }
+  // Non-blocking, and looked at again once open: the name may have been given to a FIFO meanwhile.
+  const TFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Fd < 0 || fstat(file.Fd, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) {
+    message += notRegular;
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.Fd, buffer, sizeof(buffer));
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > kMaxText) {
+      message = "Exception : File \"" + path + "\" is larger than " + std::to_string(kMaxText) + " bytes";
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  message.clear();
   return true;
+}
+
+enum class TInputLine { Read, End, TooLong };
+
+// One line of standard input, without its line end (the last line may have none). A line longer than
+// kMaxText stops the input there.
+TInputLine ReadInputLine(std::string& line) {
+  line.clear();
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    if (c == '\n') return TInputLine::Read;
+    if (line.size() == kMaxText) return TInputLine::TooLong;
+    line += static_cast<char>(c);
+  }
+  return line.empty() ? TInputLine::End : TInputLine::Read;
+}
+
+const std::string kLineTooLong = "Exception : Input line longer than " + std::to_string(kMaxText) + " bytes";
+
+// Runs every line of standard input as a text of its own. False when any failed.
+bool RunInputLines(TScript& script) {
+  bool failed = false;
+  std::string line;
+  while (!interrupted) {
+    const TInputLine got = ReadInputLine(line);
+    if (got == TInputLine::End) break;
+    if (got == TInputLine::TooLong) {
+      std::cout << kLineTooLong << '\n';
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    failed |= !RunText(script, line);
+    std::cout.flush();
+  }
+  return !failed;
+}
+
+// The prompt at a terminal: each line typed runs as a text of its own, and goes into the history that Up and
+// Down walk. Ctrl+C stops the line's script and the prompt comes back; Ctrl+D on an empty line ends.
+bool RunPrompt(TScript& script) {
+  rl_readline_name = "halvane-script";
+  bool failed = false;
+  std::string last;
+  for (;;) {
+    interrupted = 0;
+    char* typed = readline("> ");
+    if (!typed && interrupted) {  // Ctrl+C at the prompt drops what was typed
+      std::cout << std::endl;
+      continue;
+    }
+    if (!typed) break;
+    const std::string line(typed);
+    std::free(typed);
+    if (line.empty()) continue;
+    if (line != last) add_history(line.c_str());  // a line run again does not fill the history
+    last = line;
+    if (line.size() > kMaxText) {
+      std::cout << kLineTooLong << '\n';
+      failed = true;
+      continue;
+    }
+    failed |= !RunText(script, line);
+    std::cout.flush();
+  }
+  std::cout << '\n';
+  return !failed;
 }
 
 int Main(int argc, char** argv) {
@@ -128,10 +250,13 @@ int Main(int argc, char** argv) {
   } else if (argc == 3 && first == "-e") {
     text = argv[2];
   } else if (argc == 2 && !first.starts_with("-")) {
-    if (!ReadLines(argv[1], text)) {
-      std::cout << "Exception : Cannot open file \"" << argv[1] << "\"\n";
+    std::string bytes;
+    std::string message;
+    if (!ReadScriptFile(argv[1], bytes, message)) {
+      std::cout << message << '\n';
       return 1;
     }
+    text = JoinLines(bytes);
   } else {
     std::cerr << "halvane-script: bad arguments; see halvane-script --help\n";
     return 1;
@@ -159,12 +284,7 @@ int Main(int argc, char** argv) {
 
   bool failed = false;
   if (fromInput) {
-    std::string line;
-    while (!interrupted && std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      failed |= !RunText(script, line);
-      std::cout.flush();
-    }
+    failed = !(isatty(STDIN_FILENO) ? RunPrompt(script) : RunInputLines(script));
   } else {
     failed = !RunText(script, text);
   }

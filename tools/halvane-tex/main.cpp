@@ -1,7 +1,7 @@
 // halvane-tex FILE...: loads each image the way the engine loads a texture
 // and prints "FILE: WxH FORMAT" (the upload format, RGB or RGBA) or
-// "FILE: failed", so that a user can see which of a model's textures load.
-// Exit status 1 when any file failed.
+// "FILE: failed: REASON", so that a user can see which of a model's textures
+// load and why not. Exit status 1 when any file failed.
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::printf(
         "usage: halvane-tex FILE...\n"
-        "Loads each image as the engine does (TGA, BMP, JPG, WAL with palette.pal in its folder) on an\n"
-        "offscreen GL context and prints \"FILE: WxH RGB|RGBA\" or \"FILE: failed\"; exit status 1 when any "
-        "failed.\n");
+        "Loads each image as the engine does (TGA, BMP, JPG, PNG, WAL with palette.pal in its folder) on\n"
+        "an offscreen GL context and prints \"FILE: WxH RGB|RGBA\" or \"FILE: failed: REASON\"; exit status "
+        "1\n"
+        "when any failed.\n");
     return 0;
   }
   // The JPEG loader's message box goes to standard error.
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
       std::printf("%s: %ux%u %s\n", argv[i], texture.Image.Width, texture.Image.Height,
                   texture.GetFormat() == GL_RGBA ? "RGBA" : "RGB");
     } else {
-      std::printf("%s: failed\n", argv[i]);
+      std::printf("%s: failed: %s\n", argv[i], texture.LoadError().c_str());
       status = 1;
     }
     std::fflush(stdout);

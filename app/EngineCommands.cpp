@@ -1,0 +1,216 @@
+#include "app/EngineCommands.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/Main.h"
+#include "app/Screenshot.h"
+#include "render/Application.h"
+#include "script/ScriptText.h"
+
+namespace halvane {
+
+namespace {
+
+const TFunc* CommandOf(const TFunction& function) {
+  const auto* command = dynamic_cast<const TCompFunction*>(&function);
+  return command != nullptr ? command->Component : nullptr;
+}
+
+// Argument `index` as a number a single can hold; the camera and the fire
+// keep singles, and an infinity or NaN there would spoil every later frame.
+float NumberArg(const TFunc* sender, TArgList& args, int index) {
+  Variant value;
+  args.Items(index)->Eval(value);
+  const long double number = VariantToFloat(value);
+  if (!(std::fabs(number) <= FLT_MAX))
+    throw ERTE("Function " + sender->FuncName() + " expects a finite number at argument " +
+               std::to_string(index + 1));
+  return static_cast<float>(number);
+}
+
+std::string StringArg(TArgList& args, int index) {
+  Variant value;
+  args.Items(index)->Eval(value);
+  return value.AsString();
+}
+
+}  // namespace
+
+std::vector<std::string> CommandDeclarations(const TFuncs& funcs) {
+  std::vector<std::string> lines;
+  for (const auto& function : funcs.FunctionList())
+    if (const TFunc* command = CommandOf(*function)) lines.push_back(command->Declaration());
+  return lines;
+}
+
+std::vector<std::string> CommandHelp(const TFuncs& funcs, const std::string& name) {
+  const TFunction* function = funcs.Find(UpperCase(name));
+  const TFunc* command = function != nullptr ? CommandOf(*function) : nullptr;
+  if (command == nullptr) return {"No command " + name + "; Help; lists them all"};
+  std::vector<std::string> lines{command->Declaration()};
+  if (!command->Description().empty()) lines.push_back(command->Description());
+  return lines;
+}
+
+void TFrameGuard::CheckNotDrawing() const {
+  if (drawing_) throw ERTE("Frame cannot be drawn while a frame is being drawn");
+}
+
+// Declared like the form's own five: the declaration, the handler, then the
+// registry. Each description is what Help prints under the declaration.
+void TEngineCommands::Load() {
+  using Handler = void (TEngineCommands::*)(int, TArgList&, Variant&);
+  const auto member = [this](Handler handler) -> TOnExEvalEvent {
+    return [this, handler](TFunc*, int pat, TArgList& args, Variant& result) {
+      (this->*handler)(pat, args, result);
+    };
+  };
+  const auto cameraReader = [this](float (*read)(const TFirstPersonCamera&)) -> TOnExEvalEvent {
+    return [this, read](TFunc*, int, TArgList&, Variant& result) {
+      result = Variant(static_cast<double>(read(*Engine().Camera)));
+    };
+  };
+  const auto fireSwitch = [this](bool visible) -> TOnExEvalEvent {
+    return [this, visible](TFunc*, int, TArgList&, Variant&) { Engine().SetFireShown(visible); };
+  };
+  struct Command {
+    TFunc& func;
+    const char* declaration;
+    const char* description;
+    TOnExEvalEvent handler;
+  };
+  const Command commands[] = {
+      {HelpFunc, "Help(), (string);", "Help; lists every command; Help('name'); shows one and what it does",
+       member(&TEngineCommands::HelpFuncEval)},
+      {CameraFunc, "Camera(mult, mult, mult, mult, mult);",
+       "puts the camera at x, y, z with pitch and yaw in degrees", member(&TEngineCommands::CameraFuncEval)},
+      {CameraXFunc, "CameraX: float;", "the camera's x position",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.x; })},
+      {CameraYFunc, "CameraY: float;", "the camera's y position (height)",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.y; })},
+      {CameraZFunc, "CameraZ: float;", "the camera's z position",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Position.z; })},
+      {CameraPitchFunc, "CameraPitch: float;", "the camera's pitch in degrees; positive looks up",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Pitch; })},
+      {CameraYawFunc, "CameraYaw: float;", "the camera's yaw in degrees; positive turns left",
+       cameraReader([](const TFirstPersonCamera& c) { return c.Yaw; })},
+      {ModelFunc, "Model(string);",
+       "shows another ASE model in place of this one; when it cannot be read, this one stays",
+       member(&TEngineCommands::ModelFuncEval)},
+      {ScreenshotFunc, "Screenshot(string);", "writes the next frame drawn to a PNG file",
+       member(&TEngineCommands::ScreenshotFuncEval)},
+      {FireFunc, "Fire(mult, mult, mult, mult);",
+       "sets the fire's colour: red, green, blue, alpha from 0 to 1", member(&TEngineCommands::FireFuncEval)},
+      {FireOffFunc, "FireOff;", "leaves the fire out of the frames", fireSwitch(false)},
+      {FireOnFunc, "FireOn;", "draws the fire again", fireSwitch(true)},
+      {SpeedFunc, "Speed(mult);",
+       "sets how far a held arrow key moves the camera each frame, as --speed does",
+       member(&TEngineCommands::SpeedFuncEval)},
+      {VSyncFunc, "VSync(boolean);",
+       "TRUE waits for the display's refresh before each frame, FALSE draws at once",
+       member(&TEngineCommands::VSyncFuncEval)},
+      {FrameFunc, "Frame;", "draws one frame now, so that a script can animate; Escape stops the script",
+       member(&TEngineCommands::FrameFuncEval)},
+      {FpsFunc, "Fps: float;", "the frames drawn per second, sampled once a second",
+       [this](TFunc*, int, TArgList&, Variant& result) {
+         result = Variant(static_cast<double>(Engine().Timer->FramesPerSecond()));
+       }},
+  };
+  for (const Command& c : commands) {
+    c.func.SetDeclaration(c.declaration);
+    c.func.SetDescription(c.description);
+    c.func.SetOnExEval(c.handler);
+    c.func.SetFuncs(&form_.Funcs);
+  }
+  form_.QuitFunc.SetDescription("closes the window once the rest of the line has run");
+  form_.AboutFunc.SetDescription("prints the first four lines of the banner");
+  form_.ConDumpFunc.SetDescription("adds a dated line, then saves every console line to the file");
+  form_.GetExtensionsFunc.SetDescription("lists the GL extensions, numbered");
+  form_.GetRendererFunc.SetDescription("prints the GL renderer string");
+}
+
+TMainForm& TEngineCommands::Engine() const {
+  if (!form_.Started()) throw ERTE("The engine has not started: there is no scene to work on");
+  return form_;
+}
+
+void TEngineCommands::FrameCompleted(int width, int height) {
+  if (screenshots_.empty()) return;
+  for (const std::string& fileName : screenshots_) {
+    std::string error;
+    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->Write(error);
+  }
+  screenshots_.clear();
+}
+
+void TEngineCommands::HelpFuncEval(int pat, TArgList& args, Variant&) {
+  TConsole& console = *Engine().Console;
+  if (pat == 0) {
+    for (const std::string& line : CommandDeclarations(form_.Funcs)) console.AddLine(line);
+    return;
+  }
+  const std::vector<std::string> lines = CommandHelp(form_.Funcs, StringArg(args, 0));
+  console.AddLine(lines[0]);  // a declaration stays one line, as in the listing
+  for (size_t i = 1; i < lines.size(); ++i) console.Write(lines[i]);
+}
+
+void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
+  float values[5];
+  for (int i = 0; i < 5; ++i) values[i] = NumberArg(&CameraFunc, args, i);
+  TFirstPersonCamera& camera = *Engine().Camera;
+  camera.Position = MakeVector(values[0], values[1], values[2]);
+  camera.Pitch = values[3];
+  camera.Yaw = values[4];
+}
+
+// The same loader as --model, so the same texture lookup and messages.
+void TEngineCommands::ModelFuncEval(int, TArgList& args, Variant&) {
+  TMainForm& form = Engine();
+  std::string message;
+  if (!form.LoadModel(StringArg(args, 0), &message)) form.ReportFailure(message);
+}
+
+void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {
+  const float units = NumberArg(&SpeedFunc, args, 0);
+  if (units < 0) throw ERTE("Function SPEED expects a number of units per frame, 0 or more");
+  Engine().SetSpeed(units);
+}
+
+void TEngineCommands::VSyncFuncEval(int, TArgList& args, Variant&) {
+  Variant on;
+  args.Items(0)->Eval(on);
+  TMainForm& form = Engine();
+  if (!form.SetVSync(on.AsBoolean())) form.Console->Write("The driver cannot switch vertical sync");
+}
+
+void TEngineCommands::ScreenshotFuncEval(int, TArgList& args, Variant&) {
+  Engine();
+  screenshots_.push_back(StringArg(args, 0));
+}
+
+// The new colour goes to the particles alive now as well, so that the next
+// frame shows it; their alpha follows their life whatever Color says.
+void TEngineCommands::FireFuncEval(int, TArgList& args, Variant&) {
+  float values[4];
+  for (int i = 0; i < 4; ++i) values[i] = NumberArg(&FireFunc, args, i);
+  TFire& fire = *Engine().Fire;
+  fire.Color = MakeColor(values[0], values[1], values[2], values[3]);
+  for (const auto& particle : fire.Particles) particle->Billboard.Color = fire.Color;
+}
+
+// One pass of the message loop: the pending messages first (keys move the
+// camera, Escape closes the window), then the timer's tick, which draws the
+// frame as the idle pass does. A closed window draws nothing more; the
+// script stops at its next call.
+void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
+  Guard.CheckNotDrawing();
+  TMainForm& form = Engine();
+  TApplication& application = Application();
+  application.ProcessMessages();
+  if (application.Terminated() || form.Closed()) return;
+  if (!form.Visible()) form.Show();  // a script run before the first frame
+  form.Timer->Tick();
+}
+
+}  // namespace halvane

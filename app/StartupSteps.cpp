@@ -1,0 +1,55 @@
+// What a run types or runs on the console before its first frame: --exec
+// lines through the console's own key handling, --run files as whole
+// scripts with the console's host commands.
+#include <string>
+#include <vector>
+
+#include "app/Main.h"
+#include "app/ScriptFile.h"
+
+namespace halvane {
+
+bool TMainForm::RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error) {
+  if (!Console) return true;
+  // The console keeps at most MaxLineLength characters with the prompt: a
+  // longer line would be cut and change its meaning.
+  const size_t inputLength = Console->MaxLineLength > 0 ? static_cast<size_t>(Console->MaxLineLength - 1) : 0;
+  std::vector<std::string> scripts(steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const TStartupStep& step = steps[i];
+    if (step.IsFile) {
+      if (!ReadScriptFile(step.Value, scripts[i], error)) return false;
+    } else if (step.Value.size() > inputLength) {
+      if (error)
+        *error = "--exec line of " + std::to_string(step.Value.size()) +
+                 " characters is longer than the console's input line of " + std::to_string(inputLength) +
+                 ": " + step.Value;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].IsFile)
+      RunScript(scripts[i]);
+    else
+      TypeIntoConsole(steps[i].Value);
+  }
+  return true;
+}
+
+void TMainForm::TypeIntoConsole(const std::string& line) {
+  for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
+  Console->KeyPress(VK_RETURN);
+}
+
+void TMainForm::RunScript(const std::string& text) {
+  WriteAboveInputLine([&] { RunConsoleLine(text); });
+}
+
+void TMainForm::WriteAboveInputLine(const std::function<void()>& write) {
+  const bool atPrompt = Console->Lines.Count() > 0 && Console->Lines[Console->Lines.Count() - 1] == ">";
+  if (atPrompt) Console->Lines.Delete(Console->Lines.Count() - 1);
+  write();
+  if (atPrompt) Console->AddPrompt();
+}
+
+}  // namespace halvane

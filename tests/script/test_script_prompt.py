@@ -1,0 +1,111 @@
+"""halvane-script at a terminal: a prompt whose lines are edited, recalled from the history and run one by one
+as the console runs them. The tool runs on a pseudo-terminal, typed at as a user types; the test skips (exit
+status 77) where no pseudo-terminal can be had."""
+import os
+import select
+import sys
+import tempfile
+import time
+import unittest
+
+TOOL = os.environ.get("HALVANE_SCRIPT_TOOL", "")
+SKIP = 77
+PROMPT = b"> "
+UP = b"\x1b[A"
+
+
+class Session:
+    """The tool on a fresh pseudo-terminal, with a home of its own so no user's editline settings apply."""
+
+    def __init__(self):
+        import pty
+
+        self.home = tempfile.TemporaryDirectory()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update(TERM="xterm", HOME=self.home.name)
+            os.execv(TOOL, [TOOL])
+        self.seen = b""
+
+    def expect(self, text, timeout=30.0):
+        """Reads until `text` has come after what earlier calls consumed; returns what came before it."""
+        deadline = time.monotonic() + timeout
+        while text not in self.seen:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"{text!r} did not come; the terminal showed {self.seen!r}")
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                try:
+                    data = os.read(self.fd, 4096)
+                except OSError:  # the tool has gone and the terminal with it
+                    data = b""
+                if not data:
+                    raise AssertionError(f"the tool ended before {text!r}; the terminal showed {self.seen!r}")
+                self.seen += data
+        before, _, self.seen = self.seen.partition(text)
+        return before
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def run(self, keys, output):
+        """Types keys and Enter, and waits for the output on the lines after the typed one, then the prompt."""
+        self.type(keys + b"\r")
+        self.expect(b"\r\n" + output.replace(b"\n", b"\r\n") + PROMPT)
+
+    def end(self):
+        """Ctrl+D on an empty line; the exit status."""
+        self.type(b"\x04")
+        _, status = os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        self.home.cleanup()
+        return os.waitstatus_to_exitcode(status)
+
+
+class PromptTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session()
+        self.session.expect(PROMPT)
+
+    def test_lines_run_one_by_one_as_on_the_console(self):
+        s = self.session
+        s.run(b"x := 6 * 7; Print(x)", b"42\n")
+        # Each line is a text of its own: its variables start empty.
+        s.run(b"Print(x)", b"Runtimeerror: Variable X is not defined. [Position 7]\n")
+        s.run(b"Print(", b"Syntaxerror: Expression expected. [Position 6]\n")
+        self.assertEqual(s.end(), 1)  # a line failed
+
+    def test_lines_are_edited_and_recalled(self):
+        s = self.session
+        s.run(b"Print(9\x7f8)", b"8\n")  # Backspace
+        # Ctrl+A to the start, Ctrl+F twice, then insert: "Prnt" becomes "Print".
+        s.run(b"Prnt('edited')\x01\x06\x06i", b"edited\n")
+        s.run(UP, b"edited\n")
+        s.run(UP + UP, b"8\n")  # a line run again stays one entry of the history
+        self.assertEqual(s.end(), 0)
+
+    def test_ctrl_c_stops_a_script_or_drops_a_typed_line(self):
+        s = self.session
+        s.type(b"WHILE true DO x := 1\r")
+        s.expect(b"\r\n")
+        time.sleep(0.3)
+        s.type(b"\x03")
+        self.assertIn(b"Runtimeerror: Script stopped. [Position ", s.expect(PROMPT))
+        s.type(b"never run")
+        s.expect(b"never run")
+        s.type(b"\x03")
+        s.expect(PROMPT)
+        s.run(b"Print('still here')", b"still here\n")
+        self.assertEqual(s.end(), 1)
+
+
+if __name__ == "__main__":
+    if not TOOL:
+        sys.exit("HALVANE_SCRIPT_TOOL names the tool to test")
+    try:
+        os.close(os.openpty()[0])
+    except OSError as e:
+        print(f"skipped: no pseudo-terminal ({e})")
+        sys.exit(SKIP)
+    unittest.main()

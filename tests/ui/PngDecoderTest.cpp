@@ -1,0 +1,160 @@
+// The PNG decoder without GL: pictures of every colour type and depth made
+// by libpng in the test, files cut or damaged in each part, and the PNG
+// fixtures against their TGA twins.
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "tests/support/GLTestContext.h"
+#include "tests/ui/ImageFiles.h"
+#include "ui/ImageDecoders.h"
+
+namespace halvane::test {
+namespace {
+
+// Rows go bottom row first, as in a TGA: the picture's top row comes last.
+TEST(DecodePNG, EveryColourTypeBecomesRgbOrRgbaRowsBottomFirst) {
+  const TBytes palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const struct {
+    const char* name;
+    TPngSpec spec;
+    int bits;
+    TBytes expected;
+  } cases[] = {
+      {"grey 8",
+       {2, 2, 0, 8, false, {10, 20, 30, 40}, {}, {}},
+       24,
+       {30, 30, 30, 40, 40, 40, 10, 10, 10, 20, 20, 20}},
+      {"grey 1", {8, 1, 0, 1, false, {0xA0}, {}, {}}, 24, {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0,
+                                                           0,   0,   0,   0, 0, 0, 0,   0,   0,   0, 0, 0}},
+      {"grey 8 with a transparent grey",
+       {2, 1, 0, 8, false, {10, 20}, {}, {0, 20}},
+       32,
+       {10, 10, 10, 255, 20, 20, 20, 0}},
+      {"grey and alpha",
+       {2, 1, 4, 8, false, {10, 100, 20, 200}, {}, {}},
+       32,
+       {10, 10, 10, 100, 20, 20, 20, 200}},
+      {"palette of 4 bits", {3, 1, 3, 4, false, {0x12, 0x00}, palette, {}}, 24, {4, 5, 6, 7, 8, 9, 1, 2, 3}},
+      {"palette with transparency",
+       {3, 1, 3, 8, false, {2, 0, 1}, palette, {0, 128}},
+       32,
+       {7, 8, 9, 255, 1, 2, 3, 0, 4, 5, 6, 128}},
+      {"RGB", {1, 2, 2, 8, false, {1, 2, 3, 4, 5, 6}, {}, {}}, 24, {4, 5, 6, 1, 2, 3}},
+      {"RGBA", {1, 1, 6, 8, false, {1, 2, 3, 4}, {}, {}}, 32, {1, 2, 3, 4}},
+      {"RGB of 16 bits",
+       {1, 1, 2, 16, false, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF}, {}, {}},
+       24,
+       {0x12, 0xAB, 0xFF}},
+      {"RGBA of 16 bits",
+       {1, 1, 6, 16, false, {0, 0, 0x80, 0x00, 0xFF, 0xFF, 0x7F, 0xFF}, {}, {}},
+       32,
+       {0, 0x80, 0xFF, 0x7F}},
+  };
+  const std::string dir = TempDir();
+  for (const auto& c : cases) {
+    TTextureImage image;
+    std::string error;
+    ASSERT_TRUE(DecodePNG(WriteFile(dir, "case.png", EncodePNG(c.spec)), image, {}, &error))
+        << c.name << ": " << error;
+    EXPECT_EQ(image.Width, c.spec.width) << c.name;
+    EXPECT_EQ(image.Height, c.spec.height) << c.name;
+    EXPECT_EQ(image.BitsPerPixel, c.bits) << c.name;
+    EXPECT_EQ(image.Data, c.expected) << c.name;
+  }
+}
+
+TEST(DecodePNG, InterlacedFileGivesTheSamePixels) {
+  TPngSpec spec{13, 11, 6, 8, false, TBytes(13 * 11 * 4), {}, {}};
+  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 7 + i / 5);
+  const std::string dir = TempDir();
+  TTextureImage plain, interlaced;
+  ASSERT_TRUE(DecodePNG(WriteFile(dir, "plain.png", EncodePNG(spec)), plain));
+  spec.interlaced = true;
+  const TBytes bytes = EncodePNG(spec);
+  ASSERT_EQ(bytes[28], 1) << "the header says Adam7";
+  ASSERT_TRUE(DecodePNG(WriteFile(dir, "interlaced.png", bytes), interlaced));
+  EXPECT_EQ(interlaced.Data, plain.Data);
+}
+
+// Sets a chunk's CRC again after a change, so that only the change counts.
+void FixCrc(TBytes& bytes, size_t chunk) {
+  const uint32_t length = static_cast<uint32_t>(bytes[chunk] << 24 | bytes[chunk + 1] << 16 |
+                                                bytes[chunk + 2] << 8 | bytes[chunk + 3]);
+  const uLong crc = crc32(0, &bytes[chunk + 4], length + 4);
+  for (int i = 0; i < 4; ++i) bytes[chunk + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+TEST(DecodePNG, DamagedFilesFailWithLibpngsReason) {
+  TPngSpec spec{16, 16, 2, 8, false, TBytes(16 * 16 * 3), {}, {}};
+  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 31);
+  const TBytes good = EncodePNG(spec);
+  TBytes badCrc = good;
+  badCrc[20] ^= 1;     // inside the header chunk
+  TBytes huge = good;  // 16384 x 16384: within a side, far beyond the pixel budget
+  huge[18] = huge[22] = 0x40;
+  huge[19] = huge[23] = 0;
+  FixCrc(huge, 8);
+  TBytes wide = huge;  // 20000 x 16
+  wide[18] = 0x4E, wide[19] = 0x20, wide[22] = 0, wide[23] = 16;
+  FixCrc(wide, 8);
+  const struct {
+    const char* name;
+    TBytes bytes;
+    const char* error;
+  } cases[] = {
+      {"empty", {}, "the file ends before its image does"},
+      {"not a PNG", TBytes(100, 'x'), "Not a PNG file"},
+      {"cut in half", TBytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+       "the file ends before its image does"},
+      {"without its end chunk", TBytes(good.begin(), good.end() - 12), "the file ends before its image does"},
+      {"a wrong CRC", badCrc, "CRC error"},
+      {"16384 x 16384 in a small file", huge, "more than the 67108864 a texture may have"},
+      {"20000 pixels wide", wide, "larger than the largest texture"},
+  };
+  const std::string dir = TempDir();
+  for (const auto& c : cases) {
+    TTextureImage image;
+    std::string error;
+    EXPECT_FALSE(DecodePNG(WriteFile(dir, "bad.png", c.bytes), image, {}, &error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(image.Data.empty()) << c.name;
+  }
+}
+
+std::string Fixture(const std::string& name) {
+  return FixturesDir() + "/images/tga/pillow/" + name;
+}
+
+// The same picture as PNG and as TGA decodes to the same bytes; the grey and
+// palette PNG files match what libpng's own conversion to RGBA makes of them.
+TEST(PngFixtures, PixelsMatchTheirTgaTwinsAndLibpngsOwnReading) {
+  HALVANE_REQUIRE_FIXTURES();
+  for (const auto& [png, tga] : {std::pair{"200x32_rgb.png", "200x32_rgb_bl_raw.tga"},
+                                 std::pair{"200x32_rgba.png", "200x32_rgba_bl_raw.tga"}}) {
+    TTextureImage fromPng, fromTga;
+    ASSERT_TRUE(DecodePNG(Fixture(png), fromPng)) << png;
+    ASSERT_TRUE(DecodeTGA(Fixture(tga), fromTga)) << tga;
+    EXPECT_EQ(fromPng.BitsPerPixel, fromTga.BitsPerPixel) << png;
+    EXPECT_EQ(fromPng.Data, fromTga.Data) << png;
+  }
+  for (const char* name : {"200x32_l.png", "200x32_la.png", "200x32_p.png", "1x1_l.png"}) {
+    TTextureImage image;
+    ASSERT_TRUE(DecodePNG(Fixture(name), image)) << name;
+    TBytes rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPNG(Fixture(name), rgba, w, h)) << name;
+    ASSERT_EQ(image.Width, w);
+    ASSERT_EQ(image.Height, h);
+    const unsigned bytesPerPixel = static_cast<unsigned>(image.BitsPerPixel / 8);
+    int mismatches = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        for (unsigned k = 0; k < bytesPerPixel; ++k)
+          mismatches += image.Data[((h - 1 - y) * w + x) * bytesPerPixel + k] != rgba[(y * w + x) * 4 + k];
+    EXPECT_EQ(mismatches, 0) << name;
+  }
+}
+
+}  // namespace
+}  // namespace halvane::test
