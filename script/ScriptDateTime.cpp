@@ -51,11 +51,7 @@ int DaysInMonth(int year, int month) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (UpperAscii(text[i]) != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 void AppendNumber(std::string& out, int value, int minDigits) {
