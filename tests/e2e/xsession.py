@@ -2,6 +2,7 @@
 xdotool."""
 
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -19,23 +20,37 @@ class XSession:
         self.state_home = self.own_state_home
 
     def __enter__(self):
-        for number in range(90, 190):
-            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-                continue
+        # Xvfb picks a free display itself and writes its number to the pipe once it listens: test modules
+        # that start at the same time can then never end up on one server (looking for a free number and
+        # taking it are two steps, and a second module could claim the first one's display in between).
+        read_end, write_end = os.pipe()
+        try:
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset",
-                 *(["-ac"] if self.any_user else [])],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline and server.poll() is None:
-                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    self.server, self.display = server, f":{number}"
-                    self.wait_for_server()
-                    return self
-                time.sleep(0.05)
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
+                 "-noreset", *(["-ac"] if self.any_user else [])],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.time() + 30
+            while not number.endswith(b"\n") and time.time() < deadline:
+                ready, _, _ = select.select([read_end], [], [], 0.5)
+                if ready:
+                    chunk = os.read(read_end, 16)
+                    if not chunk:
+                        break
+                    number += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        if not number.strip().isdigit() or server.poll() is not None:
             server.kill()
             server.wait()
-        raise RuntimeError("could not start Xvfb")
+            raise RuntimeError("could not start Xvfb")
+        self.server, self.display = server, f":{number.strip().decode()}"
+        self.wait_for_server()
+        return self
 
     def wait_for_server(self):
         deadline = time.time() + 10
