@@ -8,9 +8,9 @@ import shutil
 import subprocess
 import sys
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+from png import read_pixels  # noqa: E402
 from test_program import PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
 
@@ -18,46 +18,8 @@ BUILD = os.environ.get("HALVANE_BUILD_DIR", "")
 RUN = ["--mode", "640x480", "--windowed", "--frames", "20", "--report-camera"]
 
 
-def png_pixels(path):
-    """The rows of an 8-bit RGB or RGBA PNG file, as the screenshots are written, without filters."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = body
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
-    assert header[8] == 8 and header[9] in (2, 6) and header[12] == 0, "not an 8-bit RGB(A) PNG"
-    bpp = 3 if header[9] == 2 else 4
-    raw, stride, rows, previous = zlib.decompress(idat), width * bpp, [], bytes(width * bpp)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = previous[i], previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return rows
-
-
 def same_pixel_share(a, b):
-    rows_a, rows_b = png_pixels(a), png_pixels(b)
+    rows_a, rows_b = read_pixels(a), read_pixels(b)
     if len(rows_a) != len(rows_b) or len(rows_a[0]) != len(rows_b[0]):
         return 0.0
     same = sum(x == y for ra, rb in zip(rows_a, rows_b) for x, y in zip(ra, rb))
