@@ -92,7 +92,7 @@ void TStringList::SplitLineEnds() {
 // before anything is opened, so nothing blocks on it.
 void TStringList::SaveToFile(const std::string& fileName) const {
   std::string reason;
-  switch (ReplaceFileContents(ResolvePath(fileName), Text(), &reason)) {
+  switch (ReplaceFileContents(ResolveWritePath(fileName), Text(), &reason)) {
     case TFileFault::None:
       return;
     case TFileFault::NotARegularFile:
