@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <typeinfo>
 
 #include "script/ScriptExceptions.h"
 #include "script/ScriptHost.h"
@@ -19,6 +20,12 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 constexpr size_t kMaxIndices = 64;
 
 }  // namespace
+
+bool detail::callCachesEnabled = true;
+
+void SetCallCaches(bool enabled) {
+  detail::callCachesEnabled = enabled;
+}
 
 TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
 
@@ -62,6 +69,10 @@ TVarExpr::TVarExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Var, pos
 TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item)
     : TExpr(kind, item->Name, position), Item(item) {}
 
+bool TVarExpr::IsPlainVariable() const {
+  return NodeKind() == TExprKind::Var && typeid(*Item) == typeid(TVariable);
+}
+
 void TVarExpr::RaiseNotDefined() const {
   throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
 }
@@ -86,12 +97,16 @@ void TArrayExpr::AddIndex(std::unique_ptr<TExpr> index) {
 }
 
 void TArrayExpr::CheckDimensions() const {
+  const bool fits = !(Item->TypeFlags & VOID) && Item->Value.Kind() == TVarKind::Array &&
+                    static_cast<size_t>(Item->Value.AsArray().DimCount()) == Indices.size();
+  if (!fits) RaiseDimensions();
+}
+
+void TArrayExpr::RaiseDimensions() const {
   if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
   const int dimensions = Item->Value.Kind() == TVarKind::Array ? Item->Value.AsArray().DimCount() : 0;
-  if (static_cast<size_t>(dimensions) != Indices.size()) {
-    throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
-                           {std::to_string(Indices.size()), std::to_string(dimensions)}));
-  }
+  throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
+                         {std::to_string(Indices.size()), std::to_string(dimensions)}));
 }
 
 size_t TArrayExpr::FlatIndex() {
@@ -101,17 +116,26 @@ size_t TArrayExpr::FlatIndex() {
   };
   CheckDimensions();
   std::array<int, kMaxIndices> values;
+  bool ranCode = false;
   for (size_t d = 0; d < Indices.size(); ++d) {
+    TExpr& indexNode = *Indices[d];
     Variant scratch;
-    const int index = VariantToInteger(Indices[d]->ValueOf(scratch));
+    const Variant& indexValue = indexNode.ValueOf(scratch);
+    const int index =
+        indexValue.Kind() == TVarKind::Integer ? indexValue.AsInteger() : VariantToInteger(indexValue);
     // An index expression may call a host command that changes the variable, so look at it anew.
-    CheckDimensions();
+    if (indexNode.NodeKind() == TExprKind::Func || indexNode.NodeKind() == TExprKind::Array) {
+      ranCode = true;
+      CheckDimensions();
+    }
     const int high = Item->Value.AsArray().HighBound(static_cast<int>(d));
     if (index > high || index < 0) throw outOfBounds(index, d, high);
     values[d] = index;
   }
-  // The element's number by the array as it is now, after every index expression has run.
+  // The element's number by the array as it is now, after every index expression has run; an index that
+  // ran no code leaves the bounds checked above as they are.
   const TVariantArray& array = Item->Value.AsArray();
+  if (!ranCode && Indices.size() == 1) return static_cast<size_t>(values[0]);
   size_t n = 0, m = 1;
   for (size_t d = 0; d < Indices.size(); ++d) {
     const int high = array.HighBound(static_cast<int>(d));
@@ -123,7 +147,7 @@ size_t TArrayExpr::FlatIndex() {
 }
 
 void TArrayExpr::Eval(Variant& value) {
-  if (ScriptHost().Terminated()) throw EStop();
+  if (ScriptHostTerminated()) throw EStop();
   try {
     const size_t n = FlatIndex();
     value = Item->Value.AsArray().Element(n);
@@ -151,6 +175,12 @@ void TArrayExpr::Assign(const Variant& value) {
   }
 }
 
+void TCallSite::RecordFlags() {
+  for (TWatched& watched : Watched) watched.Matched = *watched.TypeFlags;
+  for (size_t i = 0; i < 2; ++i) Near[i] = i < Watched.size() ? Watched[i] : TWatched{&kNoFlags, 0};
+  FewWatched = Watched.size() <= 2;
+}
+
 void TCallSite::Prepare(TExprList args) {
   const size_t count = args.size();
   Args = args;
@@ -159,9 +189,9 @@ void TCallSite::Prepare(TExprList args) {
   Passed.resize(count, nullptr);
   Eager.clear();
   Eager.reserve(count);
-  while (Wrapped.size() < count) Wrapped.push_back(std::make_unique<TConstExpr>(Variant(), -1));
-  Wrapped.resize(count);
+  Wrapped.resize(count);  // made at the match, for the arguments computed before the call
   Watched.clear();
+  Watched.reserve(count);
   for (TExpr* arg : args) {
     const TExprKind kind = arg->NodeKind();
     if (kind == TExprKind::Var || kind == TExprKind::Array) {
@@ -169,6 +199,8 @@ void TCallSite::Prepare(TExprList args) {
     }
   }
   Pattern = -1;
+  Cached = false;
+  Direct = nullptr;
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
@@ -182,11 +214,39 @@ TFuncExpr::~TFuncExpr() {
   if (StackIsLow()) WithFreshStack([this] { args_.clear(); });
 }
 
+// The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
   argList_.push_back(arg.get());
   args_.push_back(std::move(arg));
-  site_.Prepare(argList_);
+}
+
+void TFuncExpr::Eval(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
+  RunCall(value);
+}
+
+void TFuncExpr::CallGeneral(Variant& value) {
+  if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
+  Func->CallOnSite(argList_, value, site_);
+}
+
+void TFuncExpr::RethrowAsCall() const {
+  try {
+    throw;
+  } catch (const EBreak&) {
+    throw;
+  } catch (const EContinue&) {
+    throw;
+  } catch (const EExit&) {
+    throw;
+  } catch (const EStop&) {
+    throw ERuntimeError(SScriptStopped, Position);
+  } catch (const ERuntimeError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERuntimeError(MessageOf(e), Position);
+  }
 }
 
 }  // namespace halvane

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptVariant.h"
@@ -20,6 +21,19 @@ class TFuncs;
 
 // The arguments a function's Eval receives, in call order. The nodes are borrowed for the call.
 using TExprList = std::span<TExpr* const>;
+
+// A call's work bound once to its function and the kinds of its argument nodes (TFunction::Bind): computes
+// the arguments and does the function's work in one step, with the errors, values and order of the general
+// protocol, while the call site's match holds.
+using TDirectCall = void (*)(TExprList args, Variant& result);
+
+// While false, no call site keeps its match or binds a direct call, and FOR and insert take their general
+// steps: every call runs the whole protocol. It applies to the matches made after it changes. For tests that
+// compare the two paths; true by default.
+void SetCallCaches(bool enabled);
+namespace detail {
+extern bool callCachesEnabled;
+}  // namespace detail
 
 // A named slot holding a value. The script component owns every item.
 class TDataItem {
@@ -110,6 +124,22 @@ class TVarExpr : public TExpr {
       Assign(value);
     }
   }
+  // Whether the node is a whole variable whose item is a plain TVariable, which AssignPlain may store into.
+  bool IsPlainVariable() const;
+  // What Assign does for such a variable, without the virtual SetValue.
+  template <class V>
+  void AssignPlain(V&& value) {
+    const int flags = Item->TypeFlags;
+    const int valueFlags = TypeOfValue(value);
+    if (!(flags & VOID) && !AssignCompatible(flags, valueFlags)) RaiseExpectsType(value);
+    Item->TypeFlags = valueFlags | VAR;
+    Item->Value = std::forward<V>(value);
+  }
+  // What Eval reads for the whole variable, in place: raises ERuntimeError when it holds nothing.
+  const Variant& HeldValue() const {
+    if (Item->TypeFlags & VOID) RaiseNotDefined();
+    return Item->Value;
+  }
   // Gives the last dimension of the variable's array the bounds 0..high, keeping the elements that remain.
   void ResizeArray(int high);
 
@@ -120,11 +150,6 @@ class TVarExpr : public TExpr {
 
  private:
   friend class TExpr;
-  // What Eval reads for the whole variable: raises ERuntimeError when it holds nothing.
-  const Variant& HeldValue() const {
-    if (Item->TypeFlags & VOID) RaiseNotDefined();
-    return Item->Value;
-  }
   void ReadValue(Variant& value) const { value = HeldValue(); }
   // What Assign does for the whole variable.
   void AssignValue(const Variant& value) {
@@ -152,6 +177,7 @@ class TArrayExpr : public TVarExpr {
 
  private:
   void CheckDimensions() const;
+  [[noreturn]] void RaiseDimensions() const;
 };
 
 // What the call protocol keeps per call node between calls, so that a call allocates nothing: the argument
@@ -169,21 +195,28 @@ struct TCallSite {
   // Whether the site was prepared for this very list (what it watches belongs to that list's nodes).
   bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
   // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
-  bool MatchHolds() const {
-    if (Pattern < 0) return false;
+  bool MatchHolds() const { return Cached && FlagsHold(); }
+  // For a site with a direct call, which it has only while the match is kept. Most calls watch one or two
+  // arguments, which are compared without a loop.
+  bool FlagsHold() const {
+    if (FewWatched) return *Near[0].TypeFlags == Near[0].Matched && *Near[1].TypeFlags == Near[1].Matched;
     for (const TWatched& watched : Watched) {
       if (*watched.TypeFlags != watched.Matched) return false;
     }
     return true;
   }
+  // Takes the watched arguments' flags as they are now as the ones matched.
+  void RecordFlags();
 
   TExprList Args;
   std::vector<int> ArgFlags;
   std::vector<int> Effective;
-  int Pattern = -1;            // the pattern ArgFlags matched; -1 when nothing is cached
-  std::vector<TExpr*> Passed;  // for the cached match: the nodes Eval receives
-  std::vector<TEager> Eager;   // for the cached match, in argument order
-  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  int Pattern = -1;              // the pattern ArgFlags matched; -1 before the first match
+  bool Cached = false;           // whether that match is kept for the next call
+  TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
+  std::vector<TExpr*> Passed;    // for the cached match: the nodes Eval receives
+  std::vector<TEager> Eager;     // for the cached match, in argument order
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;  // per argument; null until one is computed
   // The arguments whose flags can change from call to call are variables and array elements: their item's
   // flags as they were at the match. A constant's and a call's flags stay what they were then.
   struct TWatched {
@@ -191,7 +224,13 @@ struct TCallSite {
     int Matched;
   };
   std::vector<TWatched> Watched;
-  bool Busy = false;  // in use by a call that has not returned
+  // The first two of Watched, and for a shorter list an entry that always holds.
+  TWatched Near[2] = {{&kNoFlags, 0}, {&kNoFlags, 0}};
+  bool FewWatched = true;  // Near stands for the whole list
+  bool Busy = false;       // in use by a call that has not returned
+
+ private:
+  static constexpr int kNoFlags = 0;
 };
 
 class TFuncExpr final : public TExpr {
@@ -202,14 +241,26 @@ class TFuncExpr final : public TExpr {
   int GetType() const override { return ResultType; }
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;
+  // Eval's steps inlined into the direct call that computes this node as an argument.
+  void EvalInPlace(Variant& value);
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }
+  // The node's call site, prepared for its arguments at the first call.
+  TCallSite& Site() { return site_; }
+  // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
+  // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
+  [[noreturn]] void RethrowAsCall() const;
 
   TFunction* Func;  // borrowed from the registry
   int ResultType = VOID;
 
  private:
+  // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
+  void RunCall(Variant& value);
+  // The function's whole protocol on the site, prepared first if need be.
+  [[gnu::noinline]] void CallGeneral(Variant& value);
+
   std::vector<std::unique_ptr<TExpr>> args_;
   std::vector<TExpr*> argList_;
   TCallSite site_;

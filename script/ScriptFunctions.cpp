@@ -13,4 +13,10 @@ void RegisterBuiltinFunctions(TFuncs& funcs) {
   RegisterFormatFunctions(funcs);
 }
 
+// The registry is made with the built-ins in it; they are registered here, by the library that defines them,
+// so that the registry's own code knows nothing of them.
+TFuncs::TFuncs() {
+  RegisterBuiltinFunctions(*this);
+}
+
 }  // namespace halvane

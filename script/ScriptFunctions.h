@@ -1,6 +1,6 @@
 // The 47 built-in functions that give the script language its meaning: the
 // statements, operators, loops, rounding, string, format and date functions.
-// The registry's constructor registers them; nothing else needs their classes.
+// The registry's constructor, defined beside them, registers them; nothing else needs their classes.
 #pragma once
 
 namespace halvane {

@@ -23,60 +23,44 @@ bool ToInt64(long double whole, std::int64_t& value) {
   return true;
 }
 
-class TNegFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    const Variant& value = ValueArg(args, 0);
-    if (IsIntegerValue(value)) {
-      result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
-    } else {
-      result = Variant(static_cast<double>(-VariantToFloat(value)));
-    }
+[[gnu::always_inline]] inline void Negate(const Variant& value, Variant& result) {
+  if (IsIntegerValue(value)) {
+    result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
+  } else {
+    result = Variant(static_cast<double>(-VariantToFloat(value)));
   }
-};
+}
+using TNegFunc = TUnaryFunc<&Negate>;
 
+// +, - and * as operators: two Integers wrap around to 32 bits.
 template <TArithmeticOp Op>
-class TArithmeticFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    Arithmetic<Op>(ValueArg(args, 0), ValueArg(args, 1), false, result);
-  }
-};
-using TAddFunc = TArithmeticFunc<TArithmeticOp::Add>;
-using TSubFunc = TArithmeticFunc<TArithmeticOp::Subtract>;
-using TMulFunc = TArithmeticFunc<TArithmeticOp::Multiply>;
+[[gnu::always_inline]] inline void Wrapping(const Variant& a, const Variant& b, Variant& result) {
+  Arithmetic<Op>(a, b, false, result);
+}
+using TAddFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Add>>;
+using TSubFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Subtract>>;
+using TMulFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Multiply>>;
 
-class TDivideFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    const long double a = VariantToFloat(ValueArg(args, 0));
-    const long double b = VariantToFloat(ValueArg(args, 1));
-    result = Variant(static_cast<double>(a / b));
-  }
-};
+void Divide(const Variant& a, const Variant& b, Variant& result) {
+  result = Variant(static_cast<double>(VariantToFloat(a) / VariantToFloat(b)));
+}
+using TDivideFunc = TBinaryFunc<&Divide>;
 
 enum class TIntegerOp { Div, Mod };
 
 // Truncating division; the remainder has the dividend's sign.
 template <TIntegerOp Op>
-class TIntegerDivisionFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    const std::int32_t a = IntegerOf(ValueArg(args, 0));
-    const std::int32_t b = IntegerOf(ValueArg(args, 1));
-    if (b == 0) throw std::runtime_error("Division by zero");
-    // The one quotient that does not fit in 32 bits; the processor traps on it.
-    if (a == std::numeric_limits<std::int32_t>::min() && b == -1)
-      throw std::runtime_error("Integer overflow");
-    result = Variant(Op == TIntegerOp::Div ? a / b : a % b);
-  }
-};
-using TDivFunc = TIntegerDivisionFunc<TIntegerOp::Div>;
-using TModFunc = TIntegerDivisionFunc<TIntegerOp::Mod>;
+[[gnu::always_inline]] inline void IntegerDivision(const Variant& dividend, const Variant& divisor,
+                                                   Variant& result) {
+  const std::int32_t a = IntegerOf(dividend);
+  const std::int32_t b = IntegerOf(divisor);
+  if (b == 0) throw std::runtime_error("Division by zero");
+  // The one quotient that does not fit in 32 bits; the processor traps on it.
+  if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw std::runtime_error("Integer overflow");
+  result = Variant(Op == TIntegerOp::Div ? a / b : a % b);
+}
+using TDivFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Div>>;
+using TModFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Mod>>;
 
 // Pattern 0 steps by 1, pattern 1 by the second argument. The variable keeps
 // its type, so an Integer that would leave the 32-bit range (or an Integer
@@ -159,6 +143,17 @@ void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool 
   const long double x = VariantToFloat(a), y = VariantToFloat(b);
   const long double exact = op == TArithmeticOp::Add ? x + y : op == TArithmeticOp::Subtract ? x - y : x * y;
   result = Variant(static_cast<double>(exact));
+}
+
+bool IsAppendTo(const TExpr& node, const TDataItem& item) {
+  if (node.NodeKind() != TExprKind::Func) return false;
+  const TFuncExpr& call = static_cast<const TFuncExpr&>(node);
+  if (!dynamic_cast<const TAddFunc*>(call.Func) || call.Args().size() != 2) return false;
+  const TExpr& head = *call.Args()[0];
+  const TExpr& tail = *call.Args()[1];
+  if (head.NodeKind() != TExprKind::Var || static_cast<const TVarExpr&>(head).Item != &item) return false;
+  // The variable itself as the tail would be read while it changes.
+  return tail.NodeKind() != TExprKind::Var || static_cast<const TVarExpr&>(tail).Item != &item;
 }
 
 void RegisterArithmeticFunctions(TFuncs& funcs) {

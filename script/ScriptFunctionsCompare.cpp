@@ -7,44 +7,33 @@ namespace halvane {
 namespace {
 
 template <TCompareOp Op>
-class TCompareFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    result = Variant(Compare<Op>(ValueArg(args, 0), ValueArg(args, 1)));
-  }
-};
-using TGreaterFunc = TCompareFunc<TCompareOp::Greater>;
-using TLessFunc = TCompareFunc<TCompareOp::Less>;
-using TEqualFunc = TCompareFunc<TCompareOp::Equal>;
-using TUnEqualFunc = TCompareFunc<TCompareOp::UnEqual>;
-using TGreaterEqualFunc = TCompareFunc<TCompareOp::GreaterEqual>;
-using TLessEqualFunc = TCompareFunc<TCompareOp::LessEqual>;
+[[gnu::always_inline]] inline void Comparison(const Variant& a, const Variant& b, Variant& result) {
+  result = Variant(Compare<Op>(a, b));
+}
+using TGreaterFunc = TBinaryFunc<&Comparison<TCompareOp::Greater>>;
+using TLessFunc = TBinaryFunc<&Comparison<TCompareOp::Less>>;
+using TEqualFunc = TBinaryFunc<&Comparison<TCompareOp::Equal>>;
+using TUnEqualFunc = TBinaryFunc<&Comparison<TCompareOp::UnEqual>>;
+using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>>;
+using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>>;
 
-class TNotFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    result = Variant(!BooleanOf(ValueArg(args, 0)));
-  }
-};
+[[gnu::always_inline]] inline void Not(const Variant& value, Variant& result) {
+  result = Variant(!BooleanOf(value));
+}
+using TNotFunc = TUnaryFunc<&Not>;
 
 enum class TLogicOp { And, Or, Xor };
 
 // Both operands were evaluated before the call: there is no short cut.
 template <TLogicOp Op>
-class TLogicFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant& result) override {
-    const bool a = BooleanOf(ValueArg(args, 0));
-    const bool b = BooleanOf(ValueArg(args, 1));
-    result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
-  }
-};
-using TAndFunc = TLogicFunc<TLogicOp::And>;
-using TOrFunc = TLogicFunc<TLogicOp::Or>;
-using TXorFunc = TLogicFunc<TLogicOp::Xor>;
+[[gnu::always_inline]] inline void Logic(const Variant& first, const Variant& second, Variant& result) {
+  const bool a = BooleanOf(first);
+  const bool b = BooleanOf(second);
+  result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
+}
+using TAndFunc = TBinaryFunc<&Logic<TLogicOp::And>>;
+using TOrFunc = TBinaryFunc<&Logic<TLogicOp::Or>>;
+using TXorFunc = TBinaryFunc<&Logic<TLogicOp::Xor>>;
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 // Statements and control flow: blocks, assignment, arrays, Type, exit, break,
 // continue, IF, ELSE, WHILE, REPEAT and FOR.
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptFunctionsInternal.h"
@@ -46,10 +49,115 @@ class TBeginFunc final : public TFunction {
   }
 };
 
+// The assignment's direct call: the value read in place or computed, then stored, into a plain variable
+// without the virtual SetValue. A computed value is moved into the variable.
+template <bool Plain, TExprKind K>
+void DirectSet(TExprList args, Variant& result) {
+  TVarExpr& target = VarNode(args[0]);
+  Variant scratch;
+  const Variant& value = DirectOperand<K>(args[1], scratch);
+  if constexpr (!Plain) {
+    target.AssignNode(value);
+  } else if constexpr (RunsCode(K)) {
+    target.AssignPlain(std::move(scratch));
+  } else {
+    target.AssignPlain(value);
+  }
+  result.Clear();
+}
+
+template <bool Plain>
+struct TSetEntry {
+  template <TExprKind K>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectSet<Plain, K>;
+  };
+};
+
+// The tail of a join: a constant's or a variable's value in place, anything else computed into `scratch`.
+const Variant& TailValue(TExpr* node, Variant& scratch) {
+  switch (node->NodeKind()) {
+    case TExprKind::Const:
+      return DirectOperand<TExprKind::Const>(node, scratch);
+    case TExprKind::Var:
+      return DirectOperand<TExprKind::Var>(node, scratch);
+    case TExprKind::Array:
+      return DirectOperand<TExprKind::Array>(node, scratch);
+    case TExprKind::Func:
+      break;
+  }
+  return DirectOperand<TExprKind::Func>(node, scratch);
+}
+
+// s := s + t for a plain variable s holding a String, once the join's own site has matched (STRING, STRING):
+// t is appended to s in place, s copied first only when another value shares it. The join's stop test, its
+// tail, length check and message pass come where its call would have them. The join reads s before its tail
+// runs and before its message pass, either of which may run code that changes s or t: then it keeps shares of
+// both values, as the protocol's copies would be, and a variable changed meanwhile gets the joined value as
+// the general path would give it.
+void DirectSetAppend(TExprList args, Variant& result) {
+  TVarExpr& target = VarNode(args[0]);
+  TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
+  TExpr* tailNode = join.Args()[1];
+  Variant& held = target.Item->Value;
+  const TCallSite& site = join.Site();
+  if (!site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String) {
+    DirectSet<true, TExprKind::Func>(args, result);
+    return;
+  }
+  const bool codeRuns = RunsCode(tailNode->NodeKind()) || join.Func->ProcessesMessages();
+  Variant head, tail, joined;
+  const Variant* tailValue = nullptr;
+  bool inPlace = false;
+  try {
+    join.Func->CheckStop();
+    if (codeRuns) head = held;
+    tailValue = &TailValue(tailNode, tail);
+    const Variant& headValue = codeRuns ? head : held;
+    if (tailValue->Kind() == TVarKind::String) {
+      if (headValue.AsString().size() + tailValue->AsString().size() > MaxStringLength) {
+        throw std::runtime_error(SStringTooLong);
+      }
+      if (codeRuns && tailValue != &tail) {
+        tail = *tailValue;
+        tailValue = &tail;
+      }
+      inPlace = true;
+    } else {
+      Arithmetic<TArithmeticOp::Add>(headValue, *tailValue, false, joined);
+    }
+    join.Func->ProcessMessages();
+  } catch (...) {
+    join.RethrowAsCall();
+  }
+  if (inPlace && codeRuns) {
+    if (target.Item->TypeFlags == (VAR | STRING) && held.SharesString(head)) {
+      head.Clear();  // so that the variable is the string's only holder again
+    } else {
+      Arithmetic<TArithmeticOp::Add>(head, *tailValue, false, joined);
+      inPlace = false;
+    }
+  }
+  if (inPlace) {
+    held.AppendString(tailValue->AsString());
+  } else {
+    target.AssignPlain(std::move(joined));
+  }
+  result.Clear();
+}
+
 class TSetFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
+  TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
+    const TVarExpr& target = VarNode(args[0]);
+    const TExprKind kind = args[1]->NodeKind();
+    if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
+    // The variable's flags are watched, so a String variable is bound anew should it ever change.
+    if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
+    return ForKind<TSetEntry<true>::Of>(kind);
+  }
 };
 
 class TSetArrayFunc final : public TFunction {
@@ -153,19 +261,45 @@ class TForFunc final : public TFunction {
     const Variant step = args[3]->ValueOf(scratch);
     const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
+    const bool plain = variable.IsPlainVariable();
+    // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
+    // numbers themselves, as long as the variable holds an Integer and the next one fits.
+    const bool counting = detail::callCachesEnabled && plain && start.Kind() == TVarKind::Integer &&
+                          end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
+    const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
+    const std::int64_t delta = counting ? step.AsInteger() : 0;
+    TDataItem& item = *variable.Item;
+    auto counts = [&] {
+      return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
+    };
     variable.AssignNode(start);
     Variant element, next;
     for (;;) {
-      const Variant& current = variable.ValueOf(element);
-      const bool inRange =
-          up ? Compare<TCompareOp::LessEqual>(start, current) && Compare<TCompareOp::LessEqual>(current, end)
-             : Compare<TCompareOp::LessEqual>(current, start) &&
-                   Compare<TCompareOp::GreaterEqual>(current, end);
+      bool inRange;
+      if (counts()) {
+        const std::int64_t current = item.Value.AsInteger();
+        inRange = up ? first <= current && current <= last : current <= first && current >= last;
+      } else {
+        const Variant& current = variable.ValueOf(element);
+        inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&
+                           Compare<TCompareOp::LessEqual>(current, end)
+                     : Compare<TCompareOp::LessEqual>(current, start) &&
+                           Compare<TCompareOp::GreaterEqual>(current, end);
+      }
       if (!inRange) return;
       if (!RunBody(body, scratch)) return;
       // The body may have changed the variable; step from what it holds now.
-      Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
-      variable.AssignNode(next);
+      if (counts() &&
+          item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
+        item.Value = Variant(static_cast<std::int32_t>(item.Value.AsInteger() + delta));
+      } else {
+        Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
+        if (plain) {
+          variable.AssignPlain(next);
+        } else {
+          variable.AssignNode(next);
+        }
+      }
       EndIteration(*this);
     }
   }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "script/ScriptRegistry.h"
 
@@ -36,6 +38,150 @@ inline const Variant& ValueArg(TExprList args, std::size_t index) {
   assert(args[index]->NodeKind() == TExprKind::Const);
   return static_cast<const TConstExpr*>(args[index])->Value;
 }
+
+// Whether evaluating a node of kind K may run code (and so change a variable read before it).
+constexpr bool RunsCode(TExprKind kind) {
+  return kind == TExprKind::Func || kind == TExprKind::Array;
+}
+
+struct TNoScratch {};
+
+// The value of an argument passed by value, read by a direct call for a node of kind K: a constant's and a
+// variable's in place (the variable's with Eval's test that it holds something), anything else computed into
+// `scratch`.
+template <TExprKind K, class S>
+[[gnu::always_inline]] inline const Variant& DirectOperand(TExpr* node, S& scratch) {
+  if constexpr (K == TExprKind::Const) {
+    return static_cast<const TConstExpr*>(node)->Value;
+  } else if constexpr (K == TExprKind::Var) {
+    return static_cast<const TVarExpr*>(node)->HeldValue();
+  } else if constexpr (K == TExprKind::Func) {
+    static_cast<TFuncExpr*>(node)->EvalInPlace(scratch);
+    return scratch;
+  } else {
+    node->Eval(scratch);
+    return scratch;
+  }
+}
+
+using TUnaryCompute = void (*)(const Variant& a, Variant& result);
+using TBinaryCompute = void (*)(const Variant& a, const Variant& b, Variant& result);
+
+// Scratch storage for an argument of kind K: none for a constant or a variable, read in place.
+template <TExprKind K>
+using TScratch = std::conditional_t<RunsCode(K), Variant, TNoScratch>;
+
+template <TUnaryCompute Compute, TExprKind A>
+void DirectUnary(TExprList args, Variant& result) {
+  TScratch<A> first;
+  Compute(DirectOperand<A>(args[0], first), result);
+}
+
+// The two arguments in order, as the protocol computes them: a variable followed by an argument that runs
+// code is copied first, as the protocol's copy would be.
+template <TBinaryCompute Compute, TExprKind A, TExprKind B>
+void DirectBinary(TExprList args, Variant& result) {
+  TScratch<B> second;
+  if constexpr (A == TExprKind::Var && RunsCode(B)) {
+    const Variant first = static_cast<const TVarExpr*>(args[0])->HeldValue();
+    Compute(first, DirectOperand<B>(args[1], second), result);
+  } else {
+    TScratch<A> first;
+    const Variant& a = DirectOperand<A>(args[0], first);
+    Compute(a, DirectOperand<B>(args[1], second), result);
+  }
+}
+
+// The direct calls of one computation by the kind of the (next) argument node.
+template <TUnaryCompute Compute>
+struct TUnaryEntry {
+  template <TExprKind A>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectUnary<Compute, A>;
+  };
+};
+
+template <TBinaryCompute Compute, TExprKind A>
+struct TBinaryEntry {
+  template <TExprKind B>
+  struct Of {
+    static constexpr TDirectCall Entry = &DirectBinary<Compute, A, B>;
+  };
+};
+
+// Picks F's entry for a node's kind.
+template <template <TExprKind> class F>
+TDirectCall ForKind(TExprKind kind) {
+  switch (kind) {
+    case TExprKind::Const:
+      return F<TExprKind::Const>::Entry;
+    case TExprKind::Var:
+      return F<TExprKind::Var>::Entry;
+    case TExprKind::Array:
+      return F<TExprKind::Array>::Entry;
+    case TExprKind::Func:
+      break;
+  }
+  return F<TExprKind::Func>::Entry;
+}
+
+// Every argument passed by value (no VAR or FUNC in its effective flags).
+inline bool ByValue(std::span<const int> effective) {
+  for (int flags : effective) {
+    if (flags & (VAR | FUNC)) return false;
+  }
+  return true;
+}
+
+template <TUnaryCompute Compute>
+TDirectCall BindUnary(TExprList args, std::span<const int> effective) {
+  if (args.size() != 1 || !ByValue(effective)) return nullptr;
+  return ForKind<TUnaryEntry<Compute>::template Of>(args[0]->NodeKind());
+}
+
+template <TBinaryCompute Compute>
+TDirectCall BindBinary(TExprList args, std::span<const int> effective) {
+  if (args.size() != 2 || !ByValue(effective)) return nullptr;
+  switch (args[0]->NodeKind()) {
+    case TExprKind::Const:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Const>::template Of>(args[1]->NodeKind());
+    case TExprKind::Var:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Var>::template Of>(args[1]->NodeKind());
+    case TExprKind::Array:
+      return ForKind<TBinaryEntry<Compute, TExprKind::Array>::template Of>(args[1]->NodeKind());
+    case TExprKind::Func:
+      break;
+  }
+  return ForKind<TBinaryEntry<Compute, TExprKind::Func>::template Of>(args[1]->NodeKind());
+}
+
+// A built-in whose arguments all pass by value and whose work is Compute over their values, with a direct
+// call for every kind of argument node. Compute's result always fits the declared result type.
+template <TUnaryCompute Compute>
+class TUnaryFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override { Compute(ValueArg(args, 0), result); }
+  TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
+    return BindUnary<Compute>(args, effective);
+  }
+};
+
+template <TBinaryCompute Compute>
+class TBinaryFunc final : public TFunction {
+ public:
+  using TFunction::TFunction;
+  void Eval(int, TExprList args, Variant& result) override {
+    Compute(ValueArg(args, 0), ValueArg(args, 1), result);
+  }
+  TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
+    return BindBinary<Compute>(args, effective);
+  }
+};
+
+// Whether `node` is a call of the built-in + joining the variable `item` and anything but that variable: the
+// assignment of such a call to the same variable appends in place.
+bool IsAppendTo(const TExpr& node, const TDataItem& item);
 
 // Integer kinds (also the byte and 16-bit ones a host may store).
 inline bool IsIntegerValue(const Variant& value) {
@@ -79,11 +225,22 @@ void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool 
 // promote is false and giving the exact result as a Float when it is true (the
 // value arithmetic of inc, dec and FOR); otherwise in extended precision,
 // stored as a Float; two Strings added are joined. Two Integers, what loops
-// mostly compute, are handled inline.
+// mostly compute, are handled inline, and so are Floats with Floats or
+// Integers, in the same extended precision as every other pair.
 template <TArithmeticOp Op>
-void Arithmetic(const Variant& a, const Variant& b, bool promote, Variant& result) {
-  if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
+[[gnu::always_inline]] inline void Arithmetic(const Variant& a, const Variant& b, bool promote,
+                                              Variant& result) {
+  const TVarKind ka = a.Kind(), kb = b.Kind();
+  if (ka == TVarKind::Integer && kb == TVarKind::Integer) {
     StoreIntegerResult(ExactIntegerResult(Op, a.AsInteger(), b.AsInteger()), promote, result);
+  } else if ((ka == TVarKind::Double || ka == TVarKind::Integer) &&
+             (kb == TVarKind::Double || kb == TVarKind::Integer)) {
+    const long double x = ka == TVarKind::Double ? a.AsFloat() : a.AsInteger();
+    const long double y = kb == TVarKind::Double ? b.AsFloat() : b.AsInteger();
+    const long double exact = Op == TArithmeticOp::Add        ? x + y
+                              : Op == TArithmeticOp::Subtract ? x - y
+                                                              : x * y;
+    result = Variant(static_cast<double>(exact));
   } else {
     MixedArithmetic(Op, a, b, promote, result);
   }
@@ -110,7 +267,7 @@ bool MixedCompare(const Variant& a, const Variant& b);
 // NaN is unequal to everything, itself included). Two Integers are compared
 // inline.
 template <TCompareOp Op>
-bool Compare(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline bool Compare(const Variant& a, const Variant& b) {
   if (a.Kind() == TVarKind::Integer && b.Kind() == TVarKind::Integer) {
     return Ordered<Op>(a.AsInteger(), b.AsInteger());
   }

@@ -40,12 +40,20 @@ class TInsertFunc final : public TFunction {
     Variant sourceValue, targetValue, indexValue;
     const std::string& source = args[0]->ValueOf(sourceValue).AsString();
     TVarExpr& target = VarNode(args[1]);
-    target.EvalNode(targetValue);
-    std::string text = targetValue.AsString();
+    // A plain variable's string changes in place (copied first when shared), so that inserting is as
+    // cheap as what it inserts; the source was computed before the call and holds a share of its own.
+    const bool inPlace = detail::callCachesEnabled && target.IsPlainVariable();
+    const Variant& held = inPlace ? target.HeldValue() : (target.EvalNode(targetValue), targetValue);
+    const std::size_t length = held.AsString().size();
     const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));
     if (source.empty()) return;
-    if (text.size() + source.size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
-    const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, text.size());
+    if (length + source.size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
+    const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, length);
+    if (inPlace) {
+      target.Item->Value.MutableString().insert(at, source);
+      return;
+    }
+    std::string text = held.AsString();
     text.insert(at, source);
     target.AssignNode(Variant(std::move(text)));
   }

@@ -21,9 +21,11 @@ TDefaultHost defaultHost;
 }  // namespace
 
 IScriptHost* detail::currentScriptHost = &defaultHost;
+bool detail::quietScriptHost = true;
 
 void SetScriptHost(IScriptHost* host) {
   detail::currentScriptHost = host ? host : &defaultHost;
+  detail::quietScriptHost = detail::currentScriptHost == &defaultHost;
 }
 
 }  // namespace halvane

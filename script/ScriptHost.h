@@ -25,10 +25,18 @@ void SetScriptHost(IScriptHost* host);
 
 namespace detail {
 extern IScriptHost* currentScriptHost;  // never null; read by every call's stop test
+// True while the default host is installed: it never terminates and processes nothing, so the calls' stop
+// tests and message passes need not ask it.
+extern bool quietScriptHost;
 }  // namespace detail
 
 inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
+}
+
+// Whether the application is terminating, without asking the default host.
+inline bool ScriptHostTerminated() {
+  return !detail::quietScriptHost && detail::currentScriptHost->Terminated();
 }
 
 }  // namespace halvane

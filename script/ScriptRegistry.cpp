@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "script/ScriptFunctions.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -26,20 +24,13 @@ inline int ArgumentFlags(const TExpr& arg) {
   return arg.GetType();
 }
 
-// A String buffer up to this size stays with a computed argument for the next call's copy.
-constexpr size_t kKeptStringCapacity = 1024;
-
 // Releases the values computed for a site's last call. Nothing reads them after the call, so only what holds
-// storage is released: a String may even keep its buffer, which the next call copies the argument's value
-// into without allocating. An array is always released, since the variable it was copied from would otherwise
-// copy its elements at the next change.
+// storage is released, and a short String, kept in place, stays for the next call's copy. A shared block (an
+// array or a long String) is always released, since the variable it was copied from would otherwise copy it
+// at its next change.
 void ReleaseComputed(TCallSite& site) {
   for (const TCallSite::TEager& eager : site.Eager) {
-    Variant& value = *eager.Value;
-    if (value.Kind() == TVarKind::Array ||
-        (value.Kind() == TVarKind::String && value.AsString().capacity() > kKeptStringCapacity)) {
-      value.Clear();
-    }
+    if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
   }
 }
 
@@ -96,13 +87,15 @@ int TFunction::ChoosePattern(TCallSite& site) const {
                   {TTypes(std::span<const int>(site.ArgFlags)).AsText(), patterns, name_}));
 }
 
-// Every statement and operator of a script runs the protocol, so its parts are inlined into the two places
-// that run it: Call, and the call node's Eval, which saves a call's frame.
+TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
+  return nullptr;
+}
+
 [[gnu::always_inline]] inline void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
   TSiteGuard guard(site);
   if (!site.MatchHolds()) {
     for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
-    for (TCallSite::TWatched& watched : site.Watched) watched.Matched = *watched.TypeFlags;
+    site.RecordFlags();
     Match(args, site);
   }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
@@ -122,34 +115,38 @@ int TFunction::ChoosePattern(TCallSite& site) const {
   guard.Release = ownsStorage;
 }
 
-void TFunction::CallOnTemporarySite(TExprList args, Variant& result) {
+void TFunction::CallOnSite(TExprList args, Variant& result, TCallSite& site) {
+  if (!site.Busy) {
+    CallAt(args, result, site);
+    return;
+  }
   TCallSite temporary;
   temporary.Prepare(args);
   CallAt(args, result, temporary);
 }
 
-[[gnu::always_inline]] inline void TFunction::RunCall(TExprList args, Variant& result, TCallSite* site) {
-  CheckStop();
-  if (site && !site->Busy) {
-    CallAt(args, result, *site);
-  } else {
-    CallOnTemporarySite(args, result);
-  }
-  ProcessMessages();
-}
-
 void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
-  RunCall(args, result, site && site->PreparedFor(args) ? site : nullptr);
+  CheckStop();
+  TCallSite temporary;
+  if (!site || !site->PreparedFor(args)) {
+    temporary.Prepare(args);
+    site = &temporary;
+  }
+  CallOnSite(args, result, *site);
+  ProcessMessages();
 }
 
 void TFunction::Match(TExprList args, TCallSite& site) const {
   site.Pattern = -1;
+  site.Cached = false;
+  site.Direct = nullptr;
   site.Eager.clear();
   const int pattern = ChoosePattern(site);
   for (size_t j = 0; j < args.size(); ++j) {
     if ((site.Effective[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const) {
       site.Passed[j] = args[j];
     } else {
+      if (!site.Wrapped[j]) site.Wrapped[j] = std::make_unique<TConstExpr>(Variant(), -1);
       TConstExpr& wrapped = *site.Wrapped[j];
       wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
       site.Passed[j] = &wrapped;
@@ -157,34 +154,23 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
     }
   }
   site.Pattern = pattern;
+  site.Cached = detail::callCachesEnabled;
+  if (site.Cached) site.Direct = Bind(pattern, args, site.Effective);
 }
 
-// The call node's side of the protocol, beside the protocol itself so that the compiler sees the whole path
-// of a call.
-void TFuncExpr::Eval(Variant& value) {
-  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
-  try {
-    Func->RunCall(argList_, value, &site_);
-  } catch (const EBreak&) {
-    throw;
-  } catch (const EContinue&) {
-    throw;
-  } catch (const EExit&) {
-    throw;
-  } catch (const EStop&) {
-    throw ERuntimeError(SScriptStopped, Position);
-  } catch (const ERuntimeError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ERuntimeError(MessageOf(e), Position);
-  }
+int detail::registriesStopping = 0;
+
+void detail::RaiseStop() {
+  throw EStop();
 }
 
-TFuncs::TFuncs() {
-  RegisterBuiltinFunctions(*this);
+void TFuncs::SetStopRequested(bool stop) {
+  if (stop != stopRequested_) detail::registriesStopping += stop ? 1 : -1;
+  stopRequested_ = stop;
 }
 
 TFuncs::~TFuncs() {
+  SetStopRequested(false);
   functionList_.clear();
   const std::vector<IFuncsObserver*> observers = observers_;
   for (IFuncsObserver* observer : observers) observer->FuncsRemoved(*this);

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptStack.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptVariant.h"
 
@@ -31,6 +33,10 @@ class TFunction {
   // node itself for VAR and FUNC parameters and otherwise a TConstExpr with the value computed before the
   // call. `result` is empty on entry.
   virtual void Eval(int pat, TExprList args, Variant& result) = 0;
+  // Offered each pattern a call site matched, with the call's nodes and their effective flags: a function may
+  // hand back a direct call that does what computing the arguments, Eval and the result check would do for
+  // these nodes while their flags stay as matched. Null, the default, keeps the general path.
+  virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
 
   void AddPattern(std::unique_ptr<TTypes> types);
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
@@ -44,6 +50,8 @@ class TFunction {
   void CheckStop() const;
   // Lets the application process its pending window messages once, unless the registry is blocking.
   void ProcessMessages() const;
+  // Whether ProcessMessages may run anything: false for a blocking registry or the default host.
+  bool ProcessesMessages() const;
 
   TFuncs* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
@@ -52,13 +60,13 @@ class TFunction {
 
  private:
   friend class TFuncs;
-  friend class TFuncExpr;  // a call node runs the protocol through RunCall
+  friend class TFuncExpr;  // a call node runs the protocol through CallOnSite
 
-  // Call's body, which a call node's Eval runs in place; `site`, if any, is made for these arguments.
-  void RunCall(TExprList args, Variant& result, TCallSite* site);
-  // The protocol between the stop test and the message pass, on a site made for these arguments.
+  // The protocol between the stop test and the message pass, on a site made for these arguments; while the
+  // site is in use by a call that has not returned, on temporary storage.
+  void CallOnSite(TExprList args, Variant& result, TCallSite& site);
+  // The same on a site that is not in use.
   void CallAt(TExprList args, Variant& result, TCallSite& site);
-  void CallOnTemporarySite(TExprList args, Variant& result);
   int ChoosePattern(TCallSite& site) const;
   void Match(TExprList args, TCallSite& site) const;
 
@@ -80,7 +88,7 @@ class IFuncsObserver {
 // The registry: owns its functions, in the order of adding, and finds them by upper-case name.
 class TFuncs {
  public:
-  TFuncs();  // registers the built-in functions
+  TFuncs();  // registers the built-in functions (defined by the built-ins' library, ScriptFunctions.cpp)
   ~TFuncs();
   TFuncs(const TFuncs&) = delete;
   TFuncs& operator=(const TFuncs&) = delete;
@@ -96,7 +104,7 @@ class TFuncs {
 
   // While set, every call raises the stop signal. The script component clears it at each compile and run.
   bool StopRequested() const { return stopRequested_; }
-  void SetStopRequested(bool stop) { stopRequested_ = stop; }
+  void SetStopRequested(bool stop);
   // When false, every completed call lets the application process its pending messages.
   bool Blocking() const { return blocking_; }
   void SetBlocking(bool blocking) { blocking_ = blocking; }
@@ -112,12 +120,47 @@ class TFuncs {
 };
 
 // Every call runs these, so they are inline.
-inline void TFunction::CheckStop() const {
-  if (ScriptHost().Terminated() || (owner_ && owner_->StopRequested())) throw EStop();
+namespace detail {
+// How many registries have a stop requested, so that a call's stop test reads one word while none has.
+extern int registriesStopping;
+
+[[noreturn]] void RaiseStop();
+}  // namespace detail
+
+[[gnu::always_inline]] inline void TFunction::CheckStop() const {
+  if (ScriptHostTerminated() || (detail::registriesStopping && owner_ && owner_->StopRequested())) {
+    detail::RaiseStop();
+  }
+}
+
+// Every statement and operator runs through here. A site whose match holds runs its direct call when the
+// function gave one; everything else takes the function's general protocol. A direct call keeps nothing in
+// the site, so it may run while the site is in use.
+[[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
+  try {
+    Func->CheckStop();
+    if (site_.Direct && site_.FlagsHold()) {
+      site_.Direct(argList_, value);
+    } else {
+      CallGeneral(value);
+    }
+    Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
+  }
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
+  if (StackIsLow()) return Eval(value);
+  RunCall(value);
+}
+
+inline bool TFunction::ProcessesMessages() const {
+  return !detail::quietScriptHost && owner_ && !owner_->Blocking();
 }
 
 inline void TFunction::ProcessMessages() const {
-  if (owner_ && !owner_->Blocking()) ScriptHost().ProcessMessages();
+  if (ProcessesMessages()) ScriptHost().ProcessMessages();
 }
 
 }  // namespace halvane

@@ -103,9 +103,23 @@ Variant Variant::Date(double days) {
   return Variant(TVarKind::Date, std::bit_cast<uint64_t>(days));
 }
 
+void Variant::InitString(std::string&& value) {
+  if (value.size() > kInlineStringLength) {
+    h_ = new TSharedString{1, std::move(value)};
+    shared_ = true;
+  } else {
+    new (&s_) std::string(std::move(value));
+    shared_ = false;
+  }
+}
+
 void Variant::Destroy() noexcept {
   if (kind_ == TVarKind::String) {
-    s_.~basic_string();
+    if (!shared_) {
+      s_.~basic_string();
+    } else if (--h_->refs == 0) {
+      delete h_;
+    }
   } else {
     a_.~shared_ptr();
   }
@@ -113,7 +127,13 @@ void Variant::Destroy() noexcept {
 
 void Variant::CopyFrom(const Variant& other) {
   if (other.kind_ == TVarKind::String) {
-    new (&s_) std::string(other.s_);
+    if (other.shared_) {
+      h_ = other.h_;
+      ++h_->refs;
+    } else {
+      new (&s_) std::string(other.s_);
+    }
+    shared_ = other.shared_;
   } else if (other.kind_ == TVarKind::Array) {
     new (&a_) std::shared_ptr<TVariantArray>(other.a_);
   } else {
@@ -124,7 +144,16 @@ void Variant::CopyFrom(const Variant& other) {
 
 void Variant::MoveFrom(Variant&& other) noexcept {
   if (other.kind_ == TVarKind::String) {
-    new (&s_) std::string(std::move(other.s_));
+    if (other.shared_) {
+      h_ = other.h_;
+      // The other is left an empty String, as a moved-from string is.
+      new (&other.s_) std::string();
+      other.shared_ = false;
+      shared_ = true;
+    } else {
+      new (&s_) std::string(std::move(other.s_));
+      shared_ = false;
+    }
   } else if (other.kind_ == TVarKind::Array) {
     new (&a_) std::shared_ptr<TVariantArray>(std::move(other.a_));
   } else {
@@ -135,8 +164,8 @@ void Variant::MoveFrom(Variant&& other) noexcept {
 
 Variant& Variant::AssignHeavy(const Variant& other) {
   if (this == &other) return *this;
-  if (kind_ == TVarKind::String && other.kind_ == TVarKind::String) {
-    s_ = other.s_;  // reuses this string's buffer
+  if (kind_ == TVarKind::String && other.kind_ == TVarKind::String && !shared_ && !other.shared_) {
+    s_ = other.s_;  // a short string into this one's place
   } else {
     Variant copy(other);  // the other may live inside this one (an array element)
     Clear();
@@ -150,6 +179,29 @@ Variant& Variant::MoveHeavy(Variant&& other) noexcept {
   Clear();
   MoveFrom(std::move(other));
   return *this;
+}
+
+std::string& Variant::MutableString() {
+  if (kind_ != TVarKind::String) RaiseConversion();
+  if (!shared_) {
+    TSharedString* own = new TSharedString{1, std::move(s_)};
+    s_.~basic_string();
+    h_ = own;
+    shared_ = true;
+  } else if (h_->refs > 1) {
+    TSharedString* own = new TSharedString{1, h_->text};
+    --h_->refs;
+    h_ = own;
+  }
+  return h_->text;
+}
+
+void Variant::AppendString(std::string_view tail) {
+  if (kind_ == TVarKind::String && !shared_ && s_.size() + tail.size() <= kInlineStringLength) {
+    s_.append(tail);
+  } else {
+    MutableString().append(tail);
+  }
 }
 
 TVariantArray& Variant::MutableArray() {
@@ -184,7 +236,7 @@ bool operator==(const Variant& a, const Variant& b) {
     case TVarKind::Currency:
       return a.CurrencyBits() == b.CurrencyBits();
     case TVarKind::String:
-      return a.s_ == b.s_;
+      return a.StringRef() == b.StringRef();
     case TVarKind::Array:
       return *a.a_ == *b.a_;
   }
@@ -244,7 +296,7 @@ void TVariantArray::SetElement(size_t n, const Variant& value) {
       booleans_[n] = VariantToBoolean(value);
       break;
     case INTEGER:
-      integers_[n] = VariantToInteger(value);
+      integers_[n] = value.Kind() == TVarKind::Integer ? value.AsInteger() : VariantToInteger(value);
       break;
     case FLOAT:
       floats_[n] = static_cast<double>(VariantToFloat(value));
@@ -290,7 +342,7 @@ int32_t VariantToInteger(const Variant& value) {
       return RoundToInteger(static_cast<long double>(value.CurrencyBits()) / 10000);
     case TVarKind::String: {
       long double number;
-      if (!ParseNumber(value.s_, number)) break;
+      if (!ParseNumber(value.StringRef(), number)) break;
       return RoundToInteger(number);
     }
     case TVarKind::Null:
@@ -321,7 +373,7 @@ long double VariantToFloat(const Variant& value) {
       return static_cast<long double>(value.CurrencyBits()) / 10000;
     case TVarKind::String: {
       long double number;
-      if (!ParseNumber(value.s_, number)) break;
+      if (!ParseNumber(value.StringRef(), number)) break;
       return number;
     }
     case TVarKind::Null:

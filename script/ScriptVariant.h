@@ -1,6 +1,7 @@
 // Variant, the value of everything in a script: empty, Boolean, Integer, Float, String and arrays of the four
 // value kinds with any number of dimensions, plus the further kinds a host may store. Copies are values (an
-// array is shared until one side changes it). Used by expressions, functions, built-ins and hosts.
+// array or a long string is shared until one side changes it). Used by expressions, functions, built-ins and
+// hosts.
 #pragma once
 
 #include <algorithm>
@@ -40,9 +41,9 @@ class Variant {
   Variant(bool value) noexcept : kind_(TVarKind::Boolean), bits_(value) {}
   Variant(int32_t value) noexcept : kind_(TVarKind::Integer), bits_(static_cast<uint32_t>(value)) {}
   Variant(double value) noexcept : kind_(TVarKind::Double), bits_(std::bit_cast<uint64_t>(value)) {}
-  Variant(std::string value) : kind_(TVarKind::String) { new (&s_) std::string(std::move(value)); }
-  Variant(std::string_view value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
-  Variant(const char* value) : kind_(TVarKind::String) { new (&s_) std::string(value); }
+  Variant(std::string value) : kind_(TVarKind::String) { InitString(std::move(value)); }
+  Variant(std::string_view value) : Variant(std::string(value)) {}
+  Variant(const char* value) : Variant(std::string(value)) {}
   explicit Variant(TVariantArray array);
   // Anything else would pick a surprising kind (a long double as a Boolean); convert explicitly instead.
   template <class T>
@@ -92,6 +93,8 @@ class Variant {
   // A String or an Array, the kinds that own storage. They are the last kinds, so one comparison tells them
   // from the rest.
   bool OwnsStorage() const { return kind_ >= TVarKind::String; }
+  // An Array or a long String: storage that copies share, which a copy kept anywhere keeps alive.
+  bool HoldsSharedBlock() const { return kind_ == TVarKind::Array || (kind_ == TVarKind::String && shared_); }
   bool IsEmpty() const { return kind_ == TVarKind::Empty; }
   void Clear() noexcept {
     if (OwnsStorage()) Destroy();
@@ -103,7 +106,14 @@ class Variant {
   bool AsBoolean() const { return Checked(TVarKind::Boolean).BooleanBits(); }
   int32_t AsInteger() const { return Checked(TVarKind::Integer).IntegerBits(); }
   double AsFloat() const { return Checked(TVarKind::Double).RealBits(); }
-  const std::string& AsString() const { return Checked(TVarKind::String).s_; }
+  const std::string& AsString() const { return Checked(TVarKind::String).StringRef(); }
+  // The string for changing it in place, with the amortised growth of std::string; it is copied first when
+  // another Variant shares it. The caller keeps it within MaxStringLength.
+  std::string& MutableString();
+  // Appends to this String in place: a short one where it is while it stays short, else as MutableString.
+  void AppendString(std::string_view tail);
+  // Whether this String shares its characters with `other` (a String too).
+  bool SharesString(const Variant& other) const { return shared_ && other.shared_ && h_ == other.h_; }
   const TVariantArray& AsArray() const { return *Checked(TVarKind::Array).a_; }
   // The array for changing it; it is copied first when another Variant shares it.
   TVariantArray& MutableArray();
@@ -122,6 +132,16 @@ class Variant {
   double RealBits() const { return std::bit_cast<double>(bits_); }  // Double and Date
   int64_t CurrencyBits() const { return static_cast<int64_t>(bits_); }
 
+  // A long string lives in a block of its own that copies share, counted by holder (the script runs on one
+  // thread); a short one is kept in place, where copying it costs no allocation.
+  struct TSharedString {
+    uint32_t refs;
+    std::string text;
+  };
+  static constexpr size_t kInlineStringLength = 15;
+
+  const std::string& StringRef() const { return shared_ ? h_->text : s_; }
+  void InitString(std::string&& value);
   const Variant& Checked(TVarKind kind) const {
     if (kind_ != kind) RaiseConversion();
     return *this;
@@ -138,12 +158,14 @@ class Variant {
   friend bool VariantToBoolean(const Variant& value);
 
   TVarKind kind_ = TVarKind::Empty;
+  bool shared_ = false;  // a String held in a TSharedString
   union {
     // The value of every kind that String and Array are not, in one word that is always written and read
     // whole: a narrow store followed by a copy's full-width load would stall the processor's store
     // forwarding, and expressions copy values all the time. Zero for the kinds without a value.
     uint64_t bits_ = 0;
     std::string s_;
+    TSharedString* h_;
     std::shared_ptr<TVariantArray> a_;
   };
 };

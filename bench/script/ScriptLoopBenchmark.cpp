@@ -1,6 +1,8 @@
-// Three loops run by the script engine and by Lua 5.4 in the same process, the time ratio printed for each:
-// counting with WHILE, summing i mod 7 with FOR, and building a string with copy, pos and +. The script side
-// also runs with Blocking, to show what processing messages between calls costs over the host's own work.
+// Six loops run by the script engine and by Lua 5.4 in the same process, the time ratios printed for each
+// against Lua's global and local variables: counting with WHILE, summing i mod 7 with FOR, float arithmetic,
+// filling and summing an array, building a string of 10^6 characters, and cutting and joining a string with
+// copy, pos and +. The script side also runs with Blocking, to show what processing messages between calls
+// costs over the host's own work.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,12 +28,24 @@ struct TLoop {
   const char* luaLocals;   // and with locals, Lua's fastest form
 };
 
+// Lua's strings cannot grow, so its way of building one is a table joined at the end.
 const TLoop kLoops[] = {
     {"While", "i := 0; WHILE i < 10000000 DO i := i + 1", "i = 0; while i < 10000000 do i = i + 1 end",
      "local i = 0; while i < 10000000 do i = i + 1 end"},
     {"ForMod", "s := 0; FOR i := 1 TO 10000000 DO s := s + i mod 7",
      "s = 0; for i = 1, 10000000 do s = s + i % 7 end",
      "local s = 0; for i = 1, 10000000 do s = s + i % 7 end"},
+    {"Float", "x := 0.0; FOR i := 1 TO 5000000 DO x := x + i * 0.5",
+     "x = 0.0; for i = 1, 5000000 do x = x + i * 0.5 end",
+     "local x = 0.0; for i = 1, 5000000 do x = x + i * 0.5 end"},
+    {"Array",
+     "SetArray(a, INTEGER, 1000000); FOR i := 0 TO 999999 DO a[i] := i; s := 0; "
+     "FOR i := 0 TO 999999 DO s := s + a[i]",
+     "a = {}; for i = 0, 999999 do a[i] = i end; s = 0; for i = 0, 999999 do s = s + a[i] end",
+     "local a = {}; for i = 0, 999999 do a[i] = i end; local s = 0; for i = 0, 999999 do s = s + a[i] end"},
+    {"Build", "s := ''; FOR i := 1 TO 1000000 DO s := s + 'x'",
+     "t = {}; for i = 1, 1000000 do t[#t + 1] = 'x' end; s = table.concat(t)",
+     "local t = {}; for i = 1, 1000000 do t[#t + 1] = 'x' end; local s = table.concat(t)"},
     {"String",
      "s := ''; n := 0; FOR i := 1 TO 1000000 DO BEGIN s := s + copy('abcdefghij', i mod 10 + 1, 2); "
      "IF length(s) > 30 THEN s := copy(s, pos('j', s) + 1, 30); n := n + length(s) END",
@@ -73,15 +87,17 @@ void BM_Lua(benchmark::State& state, const char* chunk) {
   lua_close(lua);
 }
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
+// Keeps each run's CPU time per iteration so the ratios can be printed after the table: the median of the
+// repetitions when there are several (run them interleaved on a loaded machine), else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        std::string name = run.benchmark_name();
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) && run.iterations > 0) {
+        std::string name = run.run_name.function_name;
         name = name.substr(0, name.find("/min_time"));
-        seconds[name] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+        seconds[name] = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -115,9 +131,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-8s %12s %14s %14s %16s\n", "loop", "script/Lua", "script/Lua", "messages over",
-              "(target <= 3,");
-  std::printf("%-8s %12s %14s %14s %16s\n", "", "(globals)", "(locals)", "Blocking", "<= 20%)");
+  std::printf("\n%-8s %12s %14s %14s\n", "loop", "script/Lua", "script/Lua", "messages over");
+  std::printf("%-8s %12s %14s %14s\n", "", "(globals)", "(locals)", "Blocking");
   for (const TLoop& loop : kLoops) {
     const std::string name = loop.name;
     auto& s = reporter.seconds;

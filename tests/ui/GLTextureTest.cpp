@@ -204,7 +204,7 @@ TEST_F(GLTextureTest, PngUploadsRgbOrRgbaLikeTga) {
   EXPECT_EQ(rgb.GetFormat(), static_cast<uint32_t>(GL_RGB));
   EXPECT_EQ(LevelPixels(GL_RGB, 3, 1), TBytes(9, 70)) << "3-byte rows arrive unskewed";
 
-  const TPngSpec grey{4, 4, 4, 8, false, TBytes(4 * 4 * 2, 60), {}, {}};
+  const TPngPicture grey{4, 4, 4, 8, false, TBytes(4 * 4 * 2, 60), {}, {}};
   TTexture single;
   ASSERT_TRUE(single.LoadFromFile(WriteFile(dir_, "b.png", EncodePNG(grey))));
   EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);

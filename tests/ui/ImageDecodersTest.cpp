@@ -408,11 +408,11 @@ std::vector<TDecoderCase> Decoders() {
        DecodeJPG},
       {"PNG",
        [](const std::string& dir, uint32_t w, uint32_t h) {
-         TPngSpec spec;
-         spec.width = w;
-         spec.height = h;
-         spec.samples = TBytes(w * h * 3, 1);
-         return WriteFile(dir, "p.png", EncodePNG(spec));
+         TPngPicture picture;
+         picture.width = w;
+         picture.height = h;
+         picture.samples = TBytes(w * h * 3, 1);
+         return WriteFile(dir, "p.png", EncodePNG(picture));
        },
        DecodePNG},
       {"WAL",

@@ -133,7 +133,7 @@ void FlushPng(png_structp) {}
 
 }  // namespace
 
-TBytes EncodePNG(const TPngSpec& spec) {
+TBytes EncodePNG(const TPngPicture& picture) {
   TBytes bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -142,26 +142,29 @@ TBytes EncodePNG(const TPngSpec& spec) {
     throw std::runtime_error("cannot encode the PNG");
   }
   png_set_write_fn(png, &bytes, AppendPng, FlushPng);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (size_t i = 0; i + 2 < picture.palette.size(); i += 3)
+    palette.push_back({picture.palette[i], picture.palette[i + 1], picture.palette[i + 2]});
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_color_16 transparentColour{};
-  if (!spec.transparency.empty()) {
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  if (!picture.transparency.empty()) {
+    if (picture.colourType == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(png, info, picture.transparency.data(), static_cast<int>(picture.transparency.size()),
+                   nullptr);
     } else {
-      transparentColour.gray = static_cast<png_uint_16>(spec.transparency[0] << 8 | spec.transparency[1]);
+      transparentColour.gray =
+          static_cast<png_uint_16>(picture.transparency[0] << 8 | picture.transparency[1]);
       png_set_tRNS(png, info, nullptr, 0, &transparentColour);
     }
   }
   png_write_info(png, info);
-  const size_t rowBytes = spec.samples.size() / spec.height;
-  std::vector<png_bytep> rows(spec.height);
-  for (uint32_t y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(&spec.samples[y * rowBytes]);
+  const size_t rowBytes = picture.samples.size() / picture.height;
+  std::vector<png_bytep> rows(picture.height);
+  for (uint32_t y = 0; y < picture.height; ++y)
+    rows[y] = const_cast<png_bytep>(&picture.samples[y * rowBytes]);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

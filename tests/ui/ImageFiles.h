@@ -41,7 +41,7 @@ TBytes EncodeProgressiveJPEG(int width, int height, const TBytes& rgb);
 
 // A PNG to write: rows are the file's samples, top row first, packed as PNG
 // packs them (bit depths below 8 several to a byte, 16 bits big-endian).
-struct TPngSpec {
+struct TPngPicture {
   uint32_t width = 1;
   uint32_t height = 1;
   int colourType = 2;  // PNG_COLOR_TYPE_*
@@ -52,7 +52,7 @@ struct TPngSpec {
   TBytes transparency;  // the tRNS chunk's bytes, if any
 };
 // Encodes the picture with libpng and returns the file's bytes.
-TBytes EncodePNG(const TPngSpec& spec);
+TBytes EncodePNG(const TPngPicture& picture);
 
 // A 256 x 256 32-bit glyph grid for font tests: the 16 x 16 cell of glyph g
 // is opaque with red = g, green 250 on its left half and 50 on its right,

@@ -17,7 +17,7 @@ TEST(DecodePNG, EveryColourTypeBecomesRgbOrRgbaRowsBottomFirst) {
   const TBytes palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   const struct {
     const char* name;
-    TPngSpec spec;
+    TPngPicture picture;
     int bits;
     TBytes expected;
   } cases[] = {
@@ -55,23 +55,24 @@ TEST(DecodePNG, EveryColourTypeBecomesRgbOrRgbaRowsBottomFirst) {
   for (const auto& c : cases) {
     TTextureImage image;
     std::string error;
-    ASSERT_TRUE(DecodePNG(WriteFile(dir, "case.png", EncodePNG(c.spec)), image, {}, &error))
+    ASSERT_TRUE(DecodePNG(WriteFile(dir, "case.png", EncodePNG(c.picture)), image, {}, &error))
         << c.name << ": " << error;
-    EXPECT_EQ(image.Width, c.spec.width) << c.name;
-    EXPECT_EQ(image.Height, c.spec.height) << c.name;
+    EXPECT_EQ(image.Width, c.picture.width) << c.name;
+    EXPECT_EQ(image.Height, c.picture.height) << c.name;
     EXPECT_EQ(image.BitsPerPixel, c.bits) << c.name;
     EXPECT_EQ(image.Data, c.expected) << c.name;
   }
 }
 
 TEST(DecodePNG, InterlacedFileGivesTheSamePixels) {
-  TPngSpec spec{13, 11, 6, 8, false, TBytes(13 * 11 * 4), {}, {}};
-  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 7 + i / 5);
+  TPngPicture picture{13, 11, 6, 8, false, TBytes(13 * 11 * 4), {}, {}};
+  for (size_t i = 0; i < picture.samples.size(); ++i)
+    picture.samples[i] = static_cast<uint8_t>(i * 7 + i / 5);
   const std::string dir = TempDir();
   TTextureImage plain, interlaced;
-  ASSERT_TRUE(DecodePNG(WriteFile(dir, "plain.png", EncodePNG(spec)), plain));
-  spec.interlaced = true;
-  const TBytes bytes = EncodePNG(spec);
+  ASSERT_TRUE(DecodePNG(WriteFile(dir, "plain.png", EncodePNG(picture)), plain));
+  picture.interlaced = true;
+  const TBytes bytes = EncodePNG(picture);
   ASSERT_EQ(bytes[28], 1) << "the header says Adam7";
   ASSERT_TRUE(DecodePNG(WriteFile(dir, "interlaced.png", bytes), interlaced));
   EXPECT_EQ(interlaced.Data, plain.Data);
@@ -86,9 +87,9 @@ void FixCrc(TBytes& bytes, size_t chunk) {
 }
 
 TEST(DecodePNG, DamagedFilesFailWithLibpngsReason) {
-  TPngSpec spec{16, 16, 2, 8, false, TBytes(16 * 16 * 3), {}, {}};
-  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 31);
-  const TBytes good = EncodePNG(spec);
+  TPngPicture picture{16, 16, 2, 8, false, TBytes(16 * 16 * 3), {}, {}};
+  for (size_t i = 0; i < picture.samples.size(); ++i) picture.samples[i] = static_cast<uint8_t>(i * 31);
+  const TBytes good = EncodePNG(picture);
   TBytes badCrc = good;
   badCrc[20] ^= 1;     // inside the header chunk
   TBytes huge = good;  // 16384 x 16384: within a side, far beyond the pixel budget

@@ -228,6 +228,11 @@ TVec3 Unit(const TVec3& v) {
   return length > 0 ? Times(v, 1 / length) : v;
 }
 
+TMaterialDef MakeMaterial(const std::string& name, const TVec3& diffuse, double shine,
+                          const std::string& bitmap) {
+  return {name, Times(diffuse, 0.6), diffuse, {0.9, 0.9, 0.9}, shine, shine / 2, bitmap};
+}
+
 std::string WriteAse(const TSceneDef& scene) {
   TAseText out;
   out.Line("*3DSMAX_ASCIIEXPORT\t200");

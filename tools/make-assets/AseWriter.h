@@ -63,6 +63,11 @@ struct TMaterialDef {
   std::string bitmap;  // the diffuse map's path as the artist's machine had it
 };
 
+// A Standard material as the exporter writes one: ambient at 0.6 of the
+// diffuse colour, a near-white specular, shine strength half the shine.
+TMaterialDef MakeMaterial(const std::string& name, const TVec3& diffuse, double shine,
+                          const std::string& bitmap);
+
 struct TLightDef {
   std::string name;
   TVec3 position, colour;

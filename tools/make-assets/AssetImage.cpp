@@ -1,8 +1,10 @@
-// The TGA, BMP and JPEG writers of the asset generator.
+// The TGA, BMP, JPEG and PNG writers of the asset generator.
 #include "tools/make-assets/AssetImage.h"
 
 #include <jpeglib.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -110,6 +112,44 @@ void WriteJPEG(const std::string& fileName, const TImage& image, int quality) {
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   if (std::ferror(file.get())) throw std::runtime_error("cannot write " + fileName);
+}
+
+void WritePNG(const std::string& fileName, const TImage& image) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "wb"), std::fclose);
+  if (!file) throw std::runtime_error("cannot write " + fileName);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("cannot write " + fileName);
+  }
+  std::vector<png_byte> rgb(size_t(image.Width()) * image.Height() * 3);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      const TRGBA& p = image.At(x, y);
+      png_byte* out = &rgb[(size_t(y) * image.Width() + x) * 3];
+      out[0] = p.r;
+      out[1] = p.g;
+      out[2] = p.b;
+    }
+  }
+  std::vector<png_bytep> rows(size_t(image.Height()));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = &rgb[y * size_t(image.Width()) * 3];
+  // libpng reports errors by a long jump back here; the vectors above are
+  // complete by then, so nothing is left half made when it jumps.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("cannot write " + fileName);
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+    throw std::runtime_error("cannot write " + fileName);
 }
 
 }  // namespace halvane::assets

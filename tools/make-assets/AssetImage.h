@@ -1,5 +1,6 @@
-// Pictures made by the asset generator and the three file formats the engine
-// reads them from: uncompressed true-colour TGA, 24-bit BMP and baseline JPEG.
+// Pictures made by the asset generator and the four file formats the engine
+// reads them from: uncompressed true-colour TGA, 24-bit BMP, baseline JPEG
+// and 8-bit RGB PNG.
 // Every writer produces the same bytes for the same picture.
 #pragma once
 
@@ -42,5 +43,9 @@ void WriteBMP(const std::string& fileName, const TImage& image);
 
 // Baseline (sequential) colour JPEG at the given quality, alpha dropped.
 void WriteJPEG(const std::string& fileName, const TImage& image, int quality);
+
+// 8-bit RGB, not interlaced, alpha dropped; no time or text chunks, so the
+// bytes depend only on the picture and zlib.
+void WritePNG(const std::string& fileName, const TImage& image);
 
 }  // namespace halvane::assets

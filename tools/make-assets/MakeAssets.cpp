@@ -1,6 +1,7 @@
 // halvane-make-assets: writes the program's data files (the hall model and its
-// textures, the font, the console background and the particle) into a data
-// folder, Data/ of the working folder unless one is given. The output is the
+// textures, the font, the console background and the particle, and the
+// example courtyard with its textures beside it) into a data folder, Data/ of
+// the working folder unless one is given. The output is the
 // same byte for byte on every run with the same libraries and fonts.
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/make-assets/AseWriter.h"
+#include "tools/make-assets/CourtyardModel.h"
 #include "tools/make-assets/FontGrid.h"
 #include "tools/make-assets/HallModel.h"
 #include "tools/make-assets/Textures.h"
@@ -34,7 +36,7 @@ struct TOptions {
 void Usage() {
   std::fprintf(stderr,
                "usage: halvane-make-assets [--regular-font FILE] [--bold-font FILE] [DATA_FOLDER]\n"
-               "Writes Models/, Textures/ and UI/ under DATA_FOLDER (default: Data).\n");
+               "Writes Models/, Textures/, UI/ and Examples/ under DATA_FOLDER (default: Data).\n");
 }
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -65,8 +67,8 @@ void WriteText(const std::string& fileName, const std::string& text) {
 
 void Run(const TOptions& options) {
   const fs::path models = options.output / "Models", textures = options.output / "Textures",
-                 ui = options.output / "UI";
-  for (const fs::path& folder : {models, textures, ui}) fs::create_directories(folder);
+                 ui = options.output / "UI", courtyard = options.output / "Examples" / "Courtyard";
+  for (const fs::path& folder : {models, textures, ui, courtyard}) fs::create_directories(folder);
 
   // Each step writes one file; the list says what is written where.
   const auto make = [](const fs::path& file, const auto& write) {
@@ -78,6 +80,9 @@ void Run(const TOptions& options) {
   };
   const auto tga = [&](const fs::path& file, const TImage& image, int bits) {
     make(file, [&](const std::string& name) { WriteTGA(name, image, bits); });
+  };
+  const auto png = [&](const fs::path& file, const TImage& image) {
+    make(file, [&](const std::string& name) { WritePNG(name, image); });
   };
 
   make(models / "pillars2.ASE", [](const std::string& name) { WriteText(name, WriteAse(MakeHall())); });
@@ -92,6 +97,16 @@ void Run(const TOptions& options) {
 
   tga(ui / "font.TGA", MakeFontGrid(options.regularFont, options.boldFont, 512), 32);
   jpeg(ui / "conback.JPG", MakeConsoleBackground(512, 256), kJpegQuality);
+
+  // The example of a user's own export: its textures beside it, none of
+  // them in Textures/.
+  make(courtyard / "courtyard.ASE",
+       [](const std::string& name) { WriteText(name, WriteAse(MakeCourtyard())); });
+  png(courtyard / kCobblesTexture, MakeCobbles(kTextureSize));
+  png(courtyard / kWaterTexture, MakeWater(kTextureSize));
+  tga(courtyard / kBrickTexture, MakeBrick(kTextureSize), 24);
+  tga(courtyard / kDoorTexture, MakeWood(kTextureSize), 32);
+  jpeg(courtyard / kFountainStoneTexture, MakeMarble(kTextureSize), kJpegQuality);
 }
 
 }  // namespace

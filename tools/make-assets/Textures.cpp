@@ -1,4 +1,5 @@
-// Procedural textures of the hall, the console background and the particle.
+// Procedural textures of the hall and the courtyard, the console background
+// and the particle.
 // All coordinates below are fractions u, v of the picture (0 at the left and
 // top edges), so each pattern repeats exactly once across the picture.
 #include "tools/make-assets/Textures.h"
@@ -177,6 +178,74 @@ TImage MakeWood(int size) {
     const double gap = std::min(fromSeam, fromJoint);
     if (gap < seam) return Scale(c, 0.35);
     return Scale(c, 1 - 0.25 * (1 - SmoothStep(seam, seam * 3, gap)));
+  });
+}
+
+TImage MakeCobbles(int size) {
+  // Cells of a jittered grid, each holding one stone: the nearest and second
+  // nearest stone centres (across the picture's wrap) give the joint between
+  // them, the distance to the nearest its dome.
+  const int cells = 6;
+  const double cell = double(size) / cells;
+  return Paint(size, size, [&](double u, double v, int x, int y) {
+    const double px = u * cells, py = v * cells;
+    double nearest = 1e9, second = 1e9;
+    int stoneX = 0, stoneY = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int cx = int(std::floor(px)) + dx, cy = int(std::floor(py)) + dy;
+        const int wx = (cx + cells) % cells, wy = (cy + cells) % cells;
+        const double sx = cx + 0.2 + 0.6 * HashUnit(wx, wy, 0, 81),
+                     sy = cy + 0.2 + 0.6 * HashUnit(wx, wy, 1, 81);
+        const double d = std::hypot(px - sx, py - sy);
+        if (d < nearest) {
+          second = nearest;
+          nearest = d;
+          stoneX = wx;
+          stoneY = wy;
+        } else if (d < second) {
+          second = d;
+        }
+      }
+    }
+    const double joint = (second - nearest) * cell;  // pixels to the joint's middle, roughly twice
+    const double grain = HashUnit(x, y, 0, 82) - 0.5;
+    const double dirt = TileFractal(u * 8, v * 8, 8, 8, 4, 83);
+    if (joint < size / 64.0) return Scale({58, 50, 40}, (0.75 + 0.4 * dirt) * (1 + 0.2 * grain));
+    const double tint = HashUnit(stoneX, stoneY, 2, 81);
+    TColour stone = Mix({128, 126, 122}, {150, 128, 104}, tint);
+    stone = Scale(stone, 0.85 + 0.3 * HashUnit(stoneX, stoneY, 3, 81));
+    const double dome = 1 - SmoothStep(0, size / 20.0, joint);
+    stone = Scale(stone, (1 - 0.35 * dome) * (0.9 + 0.2 * dirt));
+    return Scale(stone, 1 + 0.1 * grain);
+  });
+}
+
+TImage MakeBrick(int size) {
+  const double courseH = size / 8.0, brickW = size / 4.0, joint = size / 128.0 * 1.5;
+  return Paint(size, size, [&](double u, double v, int x, int y) {
+    const int course = int(y / courseH);
+    const double shifted = x + (course % 2) * brickW / 2 + 0.5;
+    const int brick = int(shifted / brickW) % 4;
+    const TCellPos p = CellPos(shifted, y + 0.5, brickW, courseH, joint);
+    const double surface = TileFractal(u * 16, v * 16, 16, 16, 4, 91);
+    const double grain = HashUnit(x, y, 0, 92) - 0.5;
+    if (p.edge < 0) return Scale({196, 188, 170}, (0.8 + 0.25 * surface) * (1 + 0.15 * grain));
+    const double tint = HashUnit(brick, course, 0, 93);
+    TColour c = Mix({150, 58, 38}, {184, 92, 58}, tint);
+    c = Mix(c, {96, 44, 36}, 0.5 * HashUnit(brick, course, 1, 93) * HashUnit(brick, course, 2, 93));
+    c = Scale(c, 0.85 + 0.3 * surface);
+    return Scale(c, Bevel(p, size / 64.0) * (1 + 0.1 * grain));
+  });
+}
+
+TImage MakeWater(int size) {
+  return Paint(size, size, [&](double u, double v, int, int) {
+    const double swell = TileFractal(u * 3, v * 3, 3, 3, 4, 101);
+    const double ripple = TileTurbulence(u * 6 + 0.8 * swell, v * 6, 6, 6, 4, 102);
+    TColour c = Mix({24, 70, 96}, {52, 124, 140}, SmoothStep(0.2, 0.8, swell));
+    c = Scale(c, 0.85 + 0.3 * ripple);
+    return Mix(c, {210, 236, 240}, 0.7 * SmoothStep(0.72, 0.9, ripple));
   });
 }
 

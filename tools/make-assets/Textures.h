@@ -1,6 +1,6 @@
-// The procedural pictures of the program's data: the hall's surface textures
-// (each tiles without a seam, since the model repeats them), the console
-// background and the fire's particle.
+// The procedural pictures of the program's data: the surface textures of the
+// hall and of the example courtyard (each tiles without a seam, since the
+// models repeat them), the console background and the fire's particle.
 #pragma once
 
 #include "tools/make-assets/AssetImage.h"
@@ -17,6 +17,13 @@ TImage MakeStoneWall(int size);
 TImage MakeFloorTiles(int size);
 // Four oak planks running along the picture's width, with end joints.
 TImage MakeWood(int size);
+
+// Rounded grey and brown cobbles set in dark earth joints; the courtyard's ground.
+TImage MakeCobbles(int size);
+// Red bricks in running bond, eight courses of four, light mortar; the courtyard's walls.
+TImage MakeBrick(int size);
+// Green-blue water with soft ripples and bright glints; the fountain's pools.
+TImage MakeWater(int size);
 
 // A dark blue, faintly clouded panel with a lit lower edge: it is added onto
 // the scene, so it stays dim enough for white text over it.

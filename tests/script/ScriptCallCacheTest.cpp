@@ -1,0 +1,317 @@
+// The cached paths of the call protocol (kept matches, direct calls, appends in place) against the general
+// path: the same scripts run with the caches on and off (SetCallCaches) must print the same bytes, end with
+// the same error at the same position and process messages as often. The scripts come from a generated table
+// mixing the value kinds, node kinds and operators, plus cases that break a cache's guard in mid-run.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/Script.h"
+#include "script/ScriptFormat.h"
+#include "script/ScriptText.h"
+#include "tests/script/FakeScriptHost.h"
+
+namespace halvane::test {
+
+namespace {
+
+// Appends every argument's kind and exact value (a Float by its bits) to the output, then a line end.
+void AppendExact(std::string& out, const Variant& value) {
+  switch (value.Kind()) {
+    case TVarKind::Integer:
+      out += "i" + IntToStr(value.AsInteger());
+      break;
+    case TVarKind::Double: {
+      char bits[24];
+      std::snprintf(bits, sizeof bits, "f%016llx",
+                    static_cast<unsigned long long>(std::bit_cast<uint64_t>(value.AsFloat())));
+      out += bits;
+      break;
+    }
+    case TVarKind::Boolean:
+      out += value.AsBoolean() ? "T" : "F";
+      break;
+    case TVarKind::String:
+      out += "s'" + value.AsString() + "'";
+      break;
+    case TVarKind::Array:
+      out += "a" + std::to_string(value.AsArray().ElementCount());
+      break;
+    default:
+      out += "?";
+      break;
+  }
+}
+
+class TPrintFunc final : public TFunction {
+ public:
+  explicit TPrintFunc(std::string& output) : TFunction("PRINT", {ALL | OPEN}, VOID), output_(output) {}
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    for (TExpr* arg : args) {
+      AppendExact(output_, arg->ValueOf(scratch));
+      output_ += ' ';
+    }
+    output_ += '\n';
+  }
+
+ private:
+  std::string& output_;
+};
+
+TDataItem* ItemNamed(const TScript& script, const std::string& name) {
+  for (TDataItem* item : script.DataItems()) {
+    if (item->Name == name) return item;
+  }
+  return nullptr;
+}
+
+// Retype(name, value): stores the value in the script's item of that name as a host would, whatever its kind
+// was, and gives the value back; the way to change a variable's kind in the middle of an expression.
+class TRetypeFunc final : public TFunction {
+ public:
+  explicit TRetypeFunc(TScript& script) : TFunction("RETYPE", {STRING, ALL}, ALL), script_(script) {}
+  void Eval(int, TExprList args, Variant& result) override {
+    Variant name, value;
+    TDataItem* item = ItemNamed(script_, UpperCase(args[0]->ValueOf(name).AsString()));
+    result = args[1]->ValueOf(value);
+    if (item) item->SetValue(result);
+  }
+
+ private:
+  TScript& script_;
+};
+
+// Late(): registers EXTRA (returning 7) in the registry while the script runs.
+class TLateFunc final : public TFunction {
+ public:
+  TLateFunc() : TFunction("LATE", {}, VOID) {}
+  void Eval(int, TExprList, Variant&) override {
+    if (Owner()->Find("EXTRA")) return;
+    struct TExtra final : TFunction {
+      TExtra() : TFunction("EXTRA", {}, INTEGER) {}
+      void Eval(int, TExprList, Variant& result) override { result = Variant(7); }
+    };
+    Owner()->Add(std::make_unique<TExtra>());
+  }
+};
+
+struct TOutcome {
+  std::string output;
+  std::string error;
+  int processed = 0;
+};
+
+// One script run from a fresh registry and component, with the caches on or off. `onProcess`, if given,
+// runs at every message pass with the script component.
+TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
+                 const std::function<void(TScript&, int)>& onProcess = {}) {
+  SetCallCaches(caches);
+  FakeScriptHost host;
+  TFuncs funcs;
+  TScript script;
+  TOutcome outcome;
+  funcs.Add(std::make_unique<TPrintFunc>(outcome.output));
+  funcs.Add(std::make_unique<TRetypeFunc>(script));
+  funcs.Add(std::make_unique<TLateFunc>());
+  script.SetFunctions(&funcs);
+  script.SetBlocking(blocking);
+  if (onProcess) host.onProcess = [&] { onProcess(script, host.processed); };
+  script.SetText(text);
+  try {
+    // Twice: the second run starts from the sites the first one left.
+    script.Run();
+    outcome.output += "--\n";
+    script.Run();
+  } catch (const std::exception& e) {
+    outcome.error = e.what();
+  }
+  outcome.processed = host.processed;
+  SetCallCaches(true);
+  return outcome;
+}
+
+void ExpectSamePaths(const std::string& text, bool blocking = false,
+                     const std::function<void(TScript&, int)>& onProcess = {}) {
+  const TOutcome cached = RunOnce(text, true, blocking, onProcess);
+  const TOutcome general = RunOnce(text, false, blocking, onProcess);
+  EXPECT_EQ(cached.output, general.output) << text;
+  EXPECT_EQ(cached.error, general.error) << text;
+  EXPECT_EQ(cached.processed, general.processed) << text;
+}
+
+// Values of every kind, as constants and as what variables and array elements hold.
+const char* const kValues[] = {"1",    "0",    "2147483647", "2.5",  "-1e308",      "'ab'",   "'7'",
+                               "TRUE", "a[1]", "f[0]",       "b[0]", "IntToStr(i)", "(i * 3)"};
+const char* const kBinary[] = {"+", "-",  "*", "/",  "div", "mod", "=",  "<>",
+                               "<", "<=", ">", ">=", "and", "or",  "xor"};
+
+// Declares the arrays the values read, then the loop that runs an operator over the operands as variables,
+// constants and calls, several times, so that the sites' kept matches are used and their guards tested.
+std::string BinaryScript(const char* left, const char* op, const char* right) {
+  const std::string l = left, r = right, o = op;
+  return "SetArray(a, INTEGER, 3); a[1] := 5; SetArray(f, FLOAT, 2); f[0] := 0.75; SetArray(b, STRING, 1); "
+         "b[0] := 'q'; i := 1; x := " +
+         l + "; y := " + r +
+         "; FOR i := 1 TO 3 DO BEGIN "
+         "Print(x " +
+         o + " y, x " + o + " " + r + ", " + l + " " + o + " y, (" + l + ") " + o + " (" + r + ")); z := x " +
+         o + " y; Print(z) END";
+}
+
+}  // namespace
+
+TEST(ScriptCallCacheTest, EveryOperatorOverEveryPairOfKinds) {
+  for (const char* op : kBinary) {
+    for (const char* left : kValues) {
+      for (const char* right : kValues) ExpectSamePaths(BinaryScript(left, op, right));
+    }
+  }
+}
+
+TEST(ScriptCallCacheTest, UnaryOperatorsAndStatements) {
+  for (const char* value : kValues) {
+    const std::string v = value;
+    ExpectSamePaths("SetArray(a, INTEGER, 3); SetArray(f, FLOAT, 2); SetArray(b, STRING, 1); i := 2; x := " +
+                    v + "; FOR i := 1 TO 2 DO Print(-x, NOT x, -(" + v + "), NOT (" + v + "))");
+    ExpectSamePaths("SetArray(a, INTEGER, 3); SetArray(f, FLOAT, 2); SetArray(b, STRING, 1); i := 0; x := " +
+                    v + "; WHILE i < 3 DO BEGIN i := i + 1; IF x = " + v +
+                    " THEN Print(i) ELSE Print(x); inc(i, 0); x := " + v + " END");
+  }
+  ExpectSamePaths("x := 0.0; FOR i := 1 TO 50 DO x := x + i * 0.1; Print(x)");
+  ExpectSamePaths("s := 0; FOR i := 2147483640 TO 2147483647 DO s := s + i * i; Print(s)");
+  ExpectSamePaths("FOR i := 2147483646 TO 2147483647 DO Print(i); Print(i)");
+  ExpectSamePaths("SetArray(a, INTEGER, 10); FOR i := 0 TO 10 DO a[i] := i * i; Print(a)");
+  ExpectSamePaths("SetArray(a, FLOAT, 2, 3); a[1, 2] := 1; a[0, 0] := a[1, 2] / 3; Print(a[0, 0], a[1])");
+  ExpectSamePaths("x := 1; x := 'a'");
+  ExpectSamePaths("FOR i := 1 TO 3 DO BEGIN IF i = 2 THEN continue; Print(i); IF i > 2 THEN break END");
+}
+
+TEST(ScriptCallCacheTest, GuardsBrokenInMidRun) {
+  const char* const cases[] = {
+      // A variable changes its kind between the matches of one site, before and after its read.
+      "x := 1; FOR i := 1 TO 4 DO BEGIN IF i = 3 THEN Retype('x', 2.5); Print(x + i, x * 2, x < 2) END",
+      "x := 1; FOR i := 1 TO 4 DO BEGIN IF i = 3 THEN Retype('x', 'str'); Print(x + 'a') END",
+      "x := 1; FOR i := 1 TO 3 DO Print(x + Retype('x', 'z'))",
+      "x := 0; FOR i := 1 TO 3 DO Print(x + Retype('x', i), x * Retype('x', i + 1), x)",
+      "x := 0; FOR i := 1 TO 3 DO Print(Retype('x', i) - x, x)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; FOR i := 1 TO 3 DO s := s + Retype('s', 'abcdefghijklmnopqrstu' + "
+      "s)",
+      "x := 1; FOR i := 1 TO 3 DO Print(Retype('x', 1.5) + x)",
+      "x := 1; FOR i := 1 TO 3 DO Print(Retype('x', TRUE) - x)",
+      "s := 'abc'; FOR i := 1 TO 3 DO BEGIN s := s + 'd'; IF i = 2 THEN Retype('s', 5); Print(s) END",
+      "s := 'abcdefghijklmnopq'; t := 'r'; FOR i := 1 TO 4 DO BEGIN s := s + t; Retype('t', 'uv'); Print(s) "
+      "END",
+      // A loop's variable changed by its body: stepped, given another kind, or a value at the end of the
+      // range.
+      "FOR i := 1 TO 9 DO BEGIN Print(i); i := i + 2 END; FOR i := 9 DOWNTO 1 DO BEGIN Print(i); dec(i) END",
+      "FOR i := 1 TO 5 DO BEGIN Print(i); IF i = 2 THEN Retype('i', 3.5) END",
+      "FOR i := 1 TO 5 DO BEGIN Print(i); IF i = 2 THEN Retype('i', 'x') END",
+      "FOR i := 0 TO 2147483647 DO IF i = 3 THEN i := 2147483646",
+      "FOR i := 0 DOWNTO -2147483647 - 1 DO IF i = -3 THEN i := -2147483647",
+      // A variable defined only after the site was first reached.
+      "FOR i := 1 TO 3 DO BEGIN IF i > 1 THEN Print(y + 1); y := i END",
+  };
+  for (const char* text : cases) ExpectSamePaths(text);
+}
+
+TEST(ScriptCallCacheTest, StringsGrownInPlaceKeepValueSemantics) {
+  const char* const cases[] = {
+      "s := ''; FOR i := 1 TO 40 DO s := s + 'xy'; Print(s, length(s))",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; t := s; s := s + '!'; Print(s, t)",
+      "SetArray(b, STRING, 2); s := 'abcdefghijklmnopqrstuvwxyz'; b[0] := s; s := s + '!'; b[1] := s; "
+      "s := s + '?'; Print(b[0], b[1], s)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; t := s; insert('12', s, 3); insert(s, t, 100); Print(s, t)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; insert(s, s, 2); Print(s)",
+      "CONST c = 'abcdefghijklmnopqrstuvwxyz'; s := c; s := s + c; t := c + s; Print(s, t, c)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; FOR i := 1 TO 3 DO BEGIN s := s + s; Print(length(s)) END",
+      "s := 'x'; WHILE TRUE DO BEGIN t := s; s := s + t END",
+      "s := 'x'; FOR i := 1 TO 30 DO insert(s, s, 1)",
+      "s := 'x'; t := 1; s := s + t",
+      "s := 'abc'; FOR i := 1 TO 30 DO s := s + copy(s, i mod 3 + 1, 2); Print(s)",
+      "SetArray(b, STRING, 2); b[1] := 'yz'; s := ''; FOR i := 1 TO 20 DO s := s + b[i mod 2]; Print(s)",
+      "s := 'abc'; FOR i := 1 TO 3 DO s := s + (1 + i)",
+      "s := 'abcdefghijklmnopqrstuvwxyz'; FOR i := 1 TO 3 DO s := s + Retype('s', "
+      "'abcdefghijklmnopqrstuvwxyz0123' + IntToStr(i)); Print(s)",
+  };
+  for (const char* text : cases) {
+    ExpectSamePaths(text);
+    ExpectSamePaths(text, true);
+  }
+}
+
+TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
+  const std::string append =
+      "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; s := s + "
+      "IntToStr(i); Print(s) END";
+  // Every seventh message pass resets s, as a window message handled between calls could.
+  ExpectSamePaths(append, false, [](TScript& script, int processed) {
+    if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
+  });
+  ExpectSamePaths(append, false, [](TScript& script, int processed) {
+    if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
+  });
+  ExpectSamePaths(append, false, [](TScript& script, int processed) {
+    if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
+  });
+  // A stop requested from a message pass ends the run at the same call in both paths.
+  for (int at : {3, 10, 41}) {
+    ExpectSamePaths("x := 0; WHILE TRUE DO x := x + 1 * 2", false, [at](TScript& script, int processed) {
+      if (processed == at) script.Functions()->SetStopRequested(true);
+    });
+    ExpectSamePaths(append, false, [at](TScript& script, int processed) {
+      if (processed == at) script.Functions()->SetStopRequested(true);
+    });
+  }
+}
+
+TEST(ScriptCallCacheTest, FunctionsRegisteredLaterTakeEffectAtTheNextCompile) {
+  for (bool caches : {true, false}) {
+    SetCallCaches(caches);
+    FakeScriptHost host;
+    TFuncs funcs;
+    std::string output;
+    funcs.Add(std::make_unique<TPrintFunc>(output));
+    TScript script;
+    script.SetFunctions(&funcs);
+    script.SetText("x := 2; FOR i := 1 TO 2 DO Print(x + i)");
+    script.Run();
+    // The built-in + taken out of the registry (and kept alive for nothing else), a host's in its place.
+    std::unique_ptr<TFunction> builtin = funcs.Remove(funcs.Find("+"));
+    funcs.Add(std::make_unique<TLateFunc>());
+    struct THostPlus final : TFunction {
+      THostPlus() : TFunction("+", {ALL, ALL}, STRING) {}
+      void Eval(int, TExprList, Variant& result) override { result = Variant("host"); }
+    };
+    funcs.Add(std::make_unique<THostPlus>());
+    script.SetText("x := 2; FOR i := 1 TO 2 DO Print(x + i)");
+    script.Run();
+    // A host command that registers a function while the script runs: a script compiled after it calls it.
+    script.SetText("Late; Print(1)");
+    script.Run();
+    script.SetText("FOR i := 1 TO 2 DO Print(EXTRA + i)");
+    script.Run();
+    EXPECT_EQ(output, "i3 \ni4 \ns'host' \ns'host' \ni1 \ns'host' \ns'host' \n") << caches;
+    SetCallCaches(true);
+  }
+}
+
+TEST(ScriptCallCacheTest, EveryUseOfALongConstantSharesItsString) {
+  FakeScriptHost host;
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  script.SetText("CONST c = 'abcdefghijklmnopqrstuvwxyz'; x := c; y := c; z := c + ''");
+  ASSERT_TRUE(script.Run());
+  const Variant& constant = ItemNamed(script, "C")->Value;
+  EXPECT_TRUE(ItemNamed(script, "X")->Value.SharesString(constant));
+  EXPECT_TRUE(ItemNamed(script, "Y")->Value.SharesString(constant));
+  EXPECT_FALSE(ItemNamed(script, "Z")->Value.SharesString(constant));
+  EXPECT_EQ(ItemNamed(script, "Z")->Value, constant);
+}
+
+}  // namespace halvane::test
