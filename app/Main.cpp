@@ -229,7 +229,7 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight())) Close();
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
   OpenGL->Swap();
 }
 

@@ -2,9 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
+#include "app/ResourceReport.h"
 #include "app/Screenshot.h"
 #include "render/GLBinding.h"
 #include "scene/Camera.h"
@@ -22,9 +25,10 @@ TRunAutomation::TRunAutomation(const TRunOptions& options)
       stats_(options.Bench ? (options.Frames ? *options.Frames : kDefaultStatsCapacity) : 0),
       windowStats_(options.BenchEvery > 0 ? kDefaultStatsCapacity : 0) {}
 
-bool TRunAutomation::AfterFrame(int clientWidth, int clientHeight) {
+bool TRunAutomation::AfterFrame(int clientWidth, int clientHeight, const TStringList& consoleLines) {
   ++framesDrawn_;
-  const uint64_t now = options_.Bench || options_.BenchEvery ? MonotonicNanoseconds() : 0;
+  const bool timed = options_.Bench || options_.BenchEvery || options_.ResourcesEvery;
+  const uint64_t now = timed ? MonotonicNanoseconds() : 0;
   if (options_.Bench) stats_.Frame(now);
   if (options_.BenchEvery) {
     windowStats_.Frame(now);
@@ -37,6 +41,16 @@ bool TRunAutomation::AfterFrame(int clientWidth, int clientHeight) {
   }
   if (options_.CheckGL)
     while (glGetError() != GL_NO_ERROR) ++glErrors_;
+  if (options_.ResourcesEvery) {
+    heapLow_ = std::min(heapLow_, HeapBytesInUse());
+    if (resourcesReported_ == 0) resourcesReported_ = now;
+    if (now - resourcesReported_ >= uint64_t{options_.ResourcesEvery} * 1000000000) {
+      std::printf("%s\n", ResourceReport(heapLow_, consoleLines.Count()).c_str());
+      std::fflush(stdout);
+      resourcesReported_ = now;
+      heapLow_ = SIZE_MAX;
+    }
+  }
   const bool last = options_.Frames && framesDrawn_ >= *options_.Frames;
   // Without a frame count every frame overwrites the file, so the last one
   // drawn before close stays.
@@ -65,6 +79,8 @@ void TRunAutomation::AtClose(const TFirstPersonCamera* camera, const TStringList
   if (options_.ReportVSync) std::printf("swap_interval %d\n", GetSwapInterval());
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
   if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
+  if (options_.ResourcesEvery && consoleLines)
+    std::printf("%s\n", ResourceReport(std::min(heapLow_, HeapBytesInUse()), consoleLines->Count()).c_str());
 }
 
 }  // namespace halvane

@@ -82,6 +82,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       if (!value(text) || !ParseCount(text, seconds))
         return fail("--bench-every needs a positive number of seconds");
       options.BenchEvery = seconds;
+    } else if (arg == "--resources-every") {
+      uint32_t seconds = 0;
+      if (!value(text) || !ParseCount(text, seconds))
+        return fail("--resources-every needs a positive number of seconds");
+      options.ResourcesEvery = seconds;
     } else if (arg == "--report-camera") {
       options.ReportCamera = true;
     } else if (arg == "--report-vsync") {
@@ -137,6 +142,8 @@ std::string RunOptionsHelp() {
          "  --batch              no modal UI: message boxes print to standard error\n"
          "  --bench-every S      also print a --bench line for each S seconds of frames\n"
          "  --check-gl           look for GL errors after every frame; print their count at exit\n"
+         "  --resources-every S  every S seconds and at exit, print the heap in use, the GL objects alive\n"
+         "                       and the console's line count\n"
          "  --report-camera      print the camera's position and angles at exit\n"
          "  --vsync, --no-vsync  wait for the display's refresh or draw as fast as possible (default:\n"
          "                       wait, but not in --frames or --bench runs)\n"

@@ -33,6 +33,7 @@ struct TRunOptions {
   bool Batch = false;                  // no modal UI; implied by --frames
   bool CheckGL = false;                // count GL errors once per frame, print them at exit
   uint32_t BenchEvery = 0;             // seconds between --bench lines of the frames since the last
+  uint32_t ResourcesEvery = 0;         // seconds between lines of heap, GL object and console figures
   bool ReportCamera = false;           // camera position and angles at exit
   bool ReportVSync = false;            // the swap interval in force at exit
   std::optional<bool> VSync;           // --vsync / --no-vsync; otherwise see Paced

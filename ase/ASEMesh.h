@@ -53,7 +53,6 @@ class TMeshASE : public TMesh {
   // when it is on, fronts wound counter-clockwise, and no client array in
   // use. Leaves all of it so, blending off and the last texture bound.
   void Draw(TCamera& Camera) override;
-  void Reserved() override {}
   // Gives every object a sphere enclosing the vertices its faces use, in the
   // turned coordinates Draw tests against the camera's planes.
   void BuildBoundingVolumes() override;

@@ -18,7 +18,6 @@ class TMesh {
   // False when the file or any part the mesh needs could not be read.
   virtual bool Load(const std::string& FileName) = 0;
   virtual void Draw(TCamera& Camera) = 0;
-  virtual void Reserved() = 0;  // kept for the slot order; nothing calls it
   virtual void BuildBoundingVolumes() = 0;
 
   // Put before every texture file name, as the engine writes data paths

@@ -12,6 +12,7 @@
 
 #include "files/RegularFile.h"
 #include "math/DecimalSeparator.h"
+#include "math/TextCase.h"
 
 namespace halvane {
 
@@ -26,10 +27,6 @@ constexpr std::array<TCharKind, 256> charKinds = [] {
   table[0] = ckEnd;
   return table;
 }();
-
-constexpr unsigned char UpperAscii(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
-}
 
 // The length of the token at p: eight bytes at a time look for a byte below
 // "!" (every separator and NUL is one); a control character among them that
@@ -77,7 +74,7 @@ bool IsDigit(char c) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const unsigned char u = UpperAscii(static_cast<unsigned char>(c));
+  const char u = UpperAscii(c);
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   return -1;
 }
@@ -318,17 +315,6 @@ std::string ReadQuotedFrom(TTokenStream& stream, std::string_view firstToken) {
 // ---------------------------------------------------------------------------
 // Keywords and patterns
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Exports write keywords in upper case: most matches are exact.
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(static_cast<unsigned char>(a[i])) != UpperAscii(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The length and four upper-cased bytes from the end and the middle, where
@@ -336,7 +322,7 @@ namespace {
 // costs one more comparison. The token has at least one byte.
 uint32_t KeywordHash(std::string_view text) {
   const size_t n = text.size();
-  auto at = [&](size_t i) { return static_cast<uint32_t>(UpperAscii(static_cast<unsigned char>(text[i]))); };
+  auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(UpperAscii(text[i]))); };
   uint32_t hash = static_cast<uint32_t>(n);
   hash = hash * 31 + at(n - 1);
   hash = hash * 31 + at(n > 1 ? n - 2 : 0);
@@ -368,7 +354,7 @@ int TKeywordTable::Find(std::string_view token) const {
   uint32_t slot = KeywordHash(token) & mask_;
   while (slots_[slot] != 0) {
     const int id = slots_[slot] - 1;
-    if (SameText(keywords_[static_cast<size_t>(id)], token)) return id;
+    if (SameIgnoringCase(keywords_[static_cast<size_t>(id)], token)) return id;
     slot = (slot + 1) & mask_;
   }
   return -1;

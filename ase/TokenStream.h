@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "math/TextCase.h"
+
 namespace halvane {
 
 // Unmaps the memory block a token stream keeps its text in.
@@ -89,9 +91,6 @@ std::string ReadQuoted(TTokenStream& stream);
 // ReadQuoted when the first token has been read already.
 std::string ReadQuotedFrom(TTokenStream& stream, std::string_view firstToken);
 
-// Equality of two tokens with ASCII letter case ignored.
-bool SameText(std::string_view a, std::string_view b);
-
 // Case-insensitive lookup of a block's keywords by hashing, so that a token
 // costs one hash and at most a few comparisons however many keywords the
 // block has. Keywords are given in the order of their ids; every ASE keyword
@@ -148,7 +147,7 @@ void ReadStrictList(TTokenStream& stream, std::string_view entryKeyword, std::st
   if (token != "{") FailNoBlock(token);
   token = stream.NextToken();
   while (stream.Depth() > start) {
-    if (!SameText(token, entryKeyword)) FailListToken(prefix, token);
+    if (!SameIgnoringCase(token, entryKeyword)) FailListToken(prefix, token);
     readEntry();
     token = stream.NextToken();
   }

@@ -6,7 +6,11 @@ namespace {
 char separator = '.';  // GUI thread only, like everything that reads it
 }
 
-char DecimalSeparator() { return separator; }
-void SetDecimalSeparator(char value) { separator = value; }
+char DecimalSeparator() {
+  return separator;
+}
+void SetDecimalSeparator(char value) {
+  separator = value;
+}
 
 }  // namespace halvane

@@ -7,7 +7,7 @@
 
 #include <GL/gl.h>
 
-#include <cctype>
+#include "math/TextCase.h"
 
 namespace halvane {
 
@@ -85,7 +85,7 @@ TCaption ParseCaption(std::string_view caption) {
     if (caption[i] == '&' && i + 1 < caption.size()) {
       ++i;
       if (caption[i] != '&' && parsed.Accelerator == 0) {
-        parsed.Accelerator = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i])));
+        parsed.Accelerator = UpperAscii(caption[i]);
         parsed.AcceleratorIndex = parsed.Text.size();
       }
     }

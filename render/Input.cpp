@@ -82,10 +82,6 @@ void ShowCursor() {
   if (++cursorCount == 0) SDL_ShowCursor(SDL_ENABLE);
 }
 
-bool CursorHidden() {
-  return cursorCount < 0;
-}
-
 // While the pointer is over one of our windows its position comes from the
 // motion events SDL has seen, which costs no round trip to the display server;
 // a warp's own motion event arrives with the messages of the next frame.

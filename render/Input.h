@@ -43,7 +43,6 @@ struct TPoint {
 // coordinates.
 void HideCursor();
 void ShowCursor();
-bool CursorHidden();
 TPoint GetCursorPos();
 void SetCursorPos(int x, int y);
 

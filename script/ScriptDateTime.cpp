@@ -5,6 +5,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "math/TextCase.h"
 #include "script/ScriptFormatSettings.h"
 
 namespace halvane {
@@ -49,16 +50,8 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Upper(text[i]) != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 void AppendNumber(std::string& out, int value, int minDigits) {
@@ -91,10 +84,10 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
   std::size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
-    char letter = Upper(c);
+    char letter = UpperAscii(c);
     std::size_t count = 1;
     if (letter >= 'A' && letter <= 'Z') {
-      while (i + count < pattern.size() && Upper(pattern[i + count]) == letter) ++count;
+      while (i + count < pattern.size() && UpperAscii(pattern[i + count]) == letter) ++count;
       if (letter == 'M' && lastLetter == 'H' && count <= 2) letter = 'N';
       lastLetter = letter;
     }

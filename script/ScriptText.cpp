@@ -18,12 +18,4 @@ std::string FillMessage(std::string_view pattern, std::initializer_list<std::str
   return text;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 }  // namespace halvane

@@ -9,6 +9,7 @@ packages=(
   libjpeg-dev libpng-dev libimgui-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libedit-dev
   xvfb xauth xdotool assimp-utils lua5.4 liblua5.4-dev python3
+  dpkg-dev
   xclip
 )
 

@@ -4,22 +4,12 @@
 
 #include <algorithm>
 
+#include "math/TextCase.h"
 #include "render/Clipboard.h"
 
 namespace halvane {
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsQuote(char c) {
   return c == '\'' || c == '"';

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "math/TextCase.h"
 #include "render/MessageBox.h"
 
 namespace halvane {
@@ -13,10 +14,7 @@ std::string UpperExtension(const std::string& fileName) {
   const size_t separator = fileName.find_last_of("\\/");
   const size_t dot = fileName.rfind('.');
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-  std::string extension = fileName.substr(dot);
-  for (char& c : extension)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return extension;
+  return UpperCase(std::string_view(fileName).substr(dot));
 }
 
 }  // namespace

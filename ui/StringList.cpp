@@ -123,7 +123,7 @@ mode_t NewFileMode() {
 // limit or a crash midway leaves the old file as it was. A FIFO, a device or
 // a folder is refused before anything is opened, so nothing blocks on it.
 void TStringList::SaveToFile(const std::string& fileName) const {
-  std::string path = ResolvePath(fileName);
+  std::string path = ResolveWritePath(fileName);
   struct stat target {};
   const bool exists = stat(path.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode))

@@ -216,11 +216,6 @@ TEST(KeywordTable, FindsKeywordsWithLetterCaseIgnored) {
       {"*", -1},    {"*Z_2", -1},   {"{", -1},         {"0.0000", -1},         {"*MESH_FACE_LISTS", -1},
   };
   for (const auto& [token, id] : cases) EXPECT_EQ(table.Find(token), id) << token;
-  EXPECT_TRUE(SameText("*Mesh_Vertex", "*MESH_VERTEX"));
-  EXPECT_FALSE(SameText("*MESH_VERTEX", "*MESH_VERTEXX"));
-  // Only ASCII letters fold: "@" and "`" are not the case pair of anything.
-  EXPECT_FALSE(SameText("@", "`"));
-  EXPECT_FALSE(SameText("\xe4", "\xc4"));
 }
 
 }  // namespace

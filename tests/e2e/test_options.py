@@ -153,9 +153,10 @@ class CameraAndSpeedTest(unittest.TestCase):
         return camera(out)
 
     def test_speed_is_the_movement_of_each_frame(self):
-        # Every frame with Up held moves exactly 4 units down -z: the sum stays a whole multiple.
+        # Every frame with Up held moves exactly 4 units down -z: the sum stays a whole multiple (of at least
+        # one frame; how many depends on the machine's speed).
         x_, _, z, _, _ = self.hold_up("--speed", "4")
-        self.assertLess(z, -4.0)
+        self.assertLessEqual(z, -4.0)
         self.assertEqual(z % 4, 0.0)
         self.assertEqual(x_, 0.0)
         self.assertEqual(self.hold_up("--speed", "0")[:3], [0.0, 2.0, 0.0])

@@ -101,6 +101,21 @@ class XSession:
 
 
 
+    def mouse_location(self):
+        out = subprocess.run(["xdotool", "getmouselocation"], env=self.env(), capture_output=True,
+                             text=True).stdout
+        fields = dict(f.split(":") for f in out.split())
+        return int(fields["x"]), int(fields["y"])
+
+    def wait_for_mouse_at(self, location, timeout=20):
+        """Waits until the pointer is back at location (the program puts it there every frame)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.mouse_location() == location:
+                return
+            time.sleep(0.01)
+        raise AssertionError(f"the pointer did not come back to {location}")
+
     def window_name(self, window):
         return subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
                               capture_output=True, text=True).stdout.strip()

@@ -21,22 +21,11 @@ class FireDrawTest : public GLTest {
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    ResetDrawState();
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     LookAtOrigin(camera, 0, 5);
   }
-  void TearDown() override {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-  }
+  void TearDown() override { ResetDrawState(); }
 
   // One particle standing still at the origin, drawn untextured in white.
   static void StillParticle(TParticleSystem& system, float decay) {

@@ -17,20 +17,9 @@ class BillboardTest : public GLTest {
     GLTest::SetUp();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    ResetDrawState();
   }
-  void TearDown() override {
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-  }
+  void TearDown() override { ResetDrawState(); }
 
   static bool Lit(int x, int y) { return ReadPixel(x, y)[0] > 128; }
 

@@ -14,11 +14,7 @@ namespace {
 
 class ViewVolumeTest : public GLTest {
  protected:
-  void TearDown() override {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-  }
+  void TearDown() override { ResetDrawState(); }
 
   static std::array<float, 16> Projection() {
     std::array<float, 16> m;

@@ -24,12 +24,7 @@ class CameraTest : public GLTest {
     camera.ViewVolume.ViewportWidth = 640;
     camera.ViewVolume.ViewportHeight = 480;
   }
-  void TearDown() override {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-  }
+  void TearDown() override { ResetDrawState(); }
 
   // Eye-space coordinates of a world point under the current model-view.
   static std::array<float, 3> Eye(float x, float y, float z) {

@@ -179,14 +179,20 @@ TEST(ScriptDateTimeTest, DateTimeToStrAlwaysShowsDateAndTime) {
 }
 
 TEST(ScriptDateTimeTest, NowIsTheLocalTime) {
+  const auto local = [](std::time_t t) {
+    tm parts{};
+    localtime_r(&t, &parts);
+    return EncodeDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                          parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  };
+  // Between the clock's whole seconds read just before and just after, however long the call took (with a
+  // millisecond for the rounding of the time).
   const std::time_t before = std::time(nullptr);
   const double now = Now();
-  tm local{};
-  localtime_r(&before, &local);
-  const double expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                         local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
-  // Within a few seconds of the clock read just before.
-  EXPECT_NEAR(now, expected, 5.0 / 86400);
+  const std::time_t after = std::time(nullptr);
+  constexpr double kMillisecond = 1.0 / 86400000;
+  EXPECT_GE(now, local(before) - kMillisecond);
+  EXPECT_LE(now, local(after) + 1000 * kMillisecond + kMillisecond);
 }
 
 }  // namespace halvane::test

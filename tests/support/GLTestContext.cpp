@@ -49,6 +49,18 @@ int GLTest::GetInteger(unsigned name) {
   return value;
 }
 
+void GLTest::ResetDrawState() {
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 std::string FixturesDir() {
   const char* dir = std::getenv("HALVANE_FIXTURES");
   std::string path = dir ? dir : HALVANE_DEFAULT_FIXTURES;

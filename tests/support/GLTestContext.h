@@ -33,6 +33,10 @@ class GLTest : public ::testing::Test {
   static std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
   // One integer of GL state (glGetIntegerv).
   static int GetInteger(unsigned name);
+  // Puts back what the drawing tests change: blending, depth test and
+  // texturing off (depth function GL_LESS), no texture bound, identity
+  // projection and model-view matrices, model-view the current matrix.
+  static void ResetDrawState();
 };
 
 // The folder of real-world fixtures (models and images from public projects),

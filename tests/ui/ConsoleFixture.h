@@ -69,9 +69,7 @@ class ConsoleDrawTest : public GLConsoleTest {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   void TearDown() override {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    ResetDrawState();
     GLConsoleTest::TearDown();
   }
   static std::vector<uint8_t> At(int x, int y) { return ReadPixel(x, 255 - y); }

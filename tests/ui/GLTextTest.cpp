@@ -25,10 +25,7 @@ class GLTextTest : public GLTest {
     SetOrtho2D(256, 256);
     Clear();
   }
-  void TearDown() override {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-  }
+  void TearDown() override { ResetDrawState(); }
   static void Clear() {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
