@@ -4,12 +4,21 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "math/BaseMath.h"
 #include "scene/Base3DObject.h"
 #include "ui/GLTexture.h"
 
 namespace halvane {
+
+// One corner of a billboard's quad, placed as Draw places it, for drawing
+// many billboards from one vertex array.
+struct TBillboardCorner {
+  float s, t;        // texture coordinate
+  float r, g, b, a;  // Color
+  float x, y, z, w;  // the camera's billboard matrix times (Position + corner)
+};
 
 class TBillboard : public TBaseObject {
  public:
@@ -24,6 +33,11 @@ class TBillboard : public TBaseObject {
   // one, and pops the matrix BeginDraw pushed. Blending stays on and the
   // texture stays bound afterwards.
   void Draw(TCamera& Camera) override;
+
+  // The four corners of the quad in drawing order, the camera's billboard
+  // matrix applied (with the matrix Draw multiplies onto the model-view
+  // matrix, drawn under the matrix Draw starts from, they give its picture).
+  void GetCorners(const TMatrix& BillboardMatrix, std::span<TBillboardCorner, 4> Corners) const;
 
   TColorRGBA Color = MakeColor(1.0f, 1.0f, 1.0f, 0.5f);  // modulates the texture
   float Size = 0.0f;                                     // half the edge length

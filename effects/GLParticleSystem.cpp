@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "scene/Camera.h"
+
 namespace halvane {
 
 namespace {
@@ -84,15 +86,45 @@ void TParticleSystem::DrawParticles(TCamera& Camera, bool saveMatrix) {
   glDepthMask(GL_FALSE);
   glTranslatef(Origin.x, Origin.y, Origin.z);
   if (saveMatrix) glPushMatrix();
-  for (const auto& particle : Particles) {
-    TBillboard& billboard = particle->Billboard;
-    billboard.Color.a = particle->Life;
-    billboard.BeginDraw();
-    billboard.Draw(Camera);
-  }
+  DrawBillboards(Camera);
   glPopAttrib();
   glDepthMask(GL_TRUE);
   if (saveMatrix) glPopMatrix();
+}
+
+void TParticleSystem::DrawBillboards(TCamera& Camera) {
+  const size_t count = Particles.size();
+  if (count == 0) return;
+  TMatrix rotation;  // every billboard turns by the same matrix
+  Camera.GetRotationMatrix(rotation);
+  if (corners_.size() < count * 4) corners_.resize(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    TParticle& particle = *Particles[i];
+    particle.Billboard.Color.a = particle.Life;
+    particle.Billboard.GetCorners(rotation, std::span<TBillboardCorner, 4>(&corners_[i * 4], 4));
+  }
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  constexpr GLsizei stride = sizeof(TBillboardCorner);
+  glTexCoordPointer(2, GL_FLOAT, stride, &corners_[0].s);
+  glColorPointer(4, GL_FLOAT, stride, &corners_[0].r);
+  glVertexPointer(4, GL_FLOAT, stride, &corners_[0].x);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  // As each billboard's draw does: additive blending with its texture bound,
+  // nothing of either for one without a texture.
+  for (size_t first = 0; first < count;) {
+    TTexture* texture = Particles[first]->Billboard.Texture;
+    size_t end = first + 1;
+    while (end < count && Particles[end]->Billboard.Texture == texture) ++end;
+    if (texture) {
+      TTexture::AdditiveBlend();
+      texture->Bind();
+    }
+    glDrawArrays(GL_QUADS, static_cast<GLint>(first * 4), static_cast<GLsizei>((end - first) * 4));
+    first = end;
+  }
+  glPopClientAttrib();
 }
 
 void TParticleSystem::Draw(TCamera& Camera) {

@@ -43,6 +43,11 @@ class TParticleSystem : public T3DObject {
   // Nothing when AllDead. Otherwise the particles between a save and a
   // restore of every attribute group, with depth writes off (the depth test
   // is left as it is), after a translation by Origin that EndDraw removes.
+  // The picture is that of each particle's billboard drawn in list order;
+  // they go as one vertex array of quads, one draw per run of particles with
+  // the same texture. The array is a client array: no array buffer may be
+  // bound and no other vertex array enabled (the frame leaves none); the
+  // client vertex-array state is saved and restored around it.
   void Draw(TCamera& Camera) override;
   virtual void AddParticle();
   // Re-emits the particle at Index; std::out_of_range for an index outside
@@ -77,6 +82,11 @@ class TParticleSystem : public T3DObject {
  private:
   TVector RandomVelocity();
   void Emit(TParticle& particle);
+  void DrawBillboards(TCamera& Camera);
+
+  // The particles' corners for the draw; grows with the particles, so a
+  // frame allocates nothing.
+  std::vector<TBillboardCorner> corners_;
 };
 
 class TFire : public TParticleSystem {

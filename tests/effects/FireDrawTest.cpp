@@ -1,6 +1,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "effects/GLParticleSystem.h"
 #include "tests/effects/EffectsFixtures.h"
 #include "tests/support/GLTestContext.h"
@@ -55,6 +61,11 @@ TEST_F(FireDrawTest, AFrameLeavesTheStacksAndStateAsTheyWere) {
   glBindTexture(GL_TEXTURE_2D, 0);
   LookAtOrigin(camera, 0, 10);  // the fire stands two units up
 
+  // The particles go as client arrays: the caller's array pointers and
+  // current colour come back.
+  static const float sentinel[4] = {};
+  glVertexPointer(3, GL_FLOAT, 0, sentinel);
+  glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
   TMatrix modelView;
   glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
   const GLint attributes = GetInteger(GL_ATTRIB_STACK_DEPTH);
@@ -79,6 +90,14 @@ TEST_F(FireDrawTest, AFrameLeavesTheStacksAndStateAsTheyWere) {
   EXPECT_EQ(GetInteger(GL_TEXTURE_BINDING_2D), 0);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_EQ(GetInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
+  for (const GLenum array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY})
+    EXPECT_FALSE(glIsEnabled(array));
+  void* pointer = nullptr;
+  glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+  EXPECT_EQ(pointer, sentinel);
+  float colour[4] = {};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
   // Something burned above the middle of the view.
   const std::vector<uint8_t> upper = ReadPixels(0, 128, 256, 128);
   int lit = 0;
@@ -193,10 +212,84 @@ TEST_F(FireDrawTest, TheFireDrawsItsParticlesOneMatrixDeeper) {
   DepthProbeCamera fireCamera;
   Frame(plain, plainCamera, 1);
   Frame(fire, fireCamera, 1);
-  // The system's BeginDraw and the billboard's each push one; the fire one more.
-  EXPECT_EQ(plainCamera.Depths, std::vector<GLint>{base + 2});
-  EXPECT_EQ(fireCamera.Depths, std::vector<GLint>{base + 3});
+  // The system's BeginDraw pushes one; the fire one more. The camera is
+  // asked once for all the particles.
+  EXPECT_EQ(plainCamera.Depths, std::vector<GLint>{base + 1});
+  EXPECT_EQ(fireCamera.Depths, std::vector<GLint>{base + 2});
   EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), base);
+}
+
+// The fire's particles drawn one by one, each billboard on its own, as the
+// picture the batched draw must give.
+void DrawOneByOne(TFire& fire, TCamera& camera) {
+  fire.BeginDraw();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glDepthMask(GL_FALSE);
+  glTranslatef(fire.Origin.x, fire.Origin.y, fire.Origin.z);
+  for (const auto& particle : fire.Particles) {
+    particle->Billboard.Color.a = particle->Life;
+    particle->Billboard.BeginDraw();
+    particle->Billboard.Draw(camera);
+  }
+  glPopAttrib();
+  glDepthMask(GL_TRUE);
+  fire.EndDraw();
+}
+
+TEST_F(FireDrawTest, TheBatchedDrawGivesTheBillboardsPicture) {
+  // A soft 16 x 16 particle with mipmaps, so that filtering, blending and
+  // the per-particle colour and alpha all show in the pixels; a few
+  // particles without a texture and one with a texture of its own test the
+  // runs of one texture each.
+  std::vector<uint8_t> soft;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const auto level = static_cast<uint8_t>(std::max(0.0, 255 * (1 - std::hypot(x - 7.5, y - 7.5) / 8)));
+      soft.insert(soft.end(), {level, level, level, static_cast<uint8_t>(level / 2 + 127)});
+    }
+  const std::string path = WriteTGA("soft.tga", 16, 16, soft);
+  TTexture other;
+  ASSERT_TRUE(other.LoadFromFile(WriteTGA("other.tga", 1, 1, {40, 200, 90, 255})));
+  glEnable(GL_TEXTURE_2D);
+  TFire fire;
+  ASSERT_TRUE(fire.LoadTexture(path));
+  fire.Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  fire.Origin = MakeVector(0, -1, 0);
+  fire.ParticleSize = 0.5f;
+  fire.Decay = 0.1f;
+  fire.Init(30);
+  fire.Particles[4]->Billboard.Texture = nullptr;
+  fire.Particles[5]->Billboard.Texture = nullptr;
+  fire.Particles[20]->Billboard.Texture = &other;
+  for (uint32_t t = 1; t <= 17; ++t) fire.Update(t);  // spread out, ages staggered
+
+  for (const float yaw : {0.0f, 35.0f, -120.0f}) {
+    LookAtOrigin(camera, yaw, 4);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawOneByOne(fire, camera);
+    const std::vector<uint8_t> expected = ReadPixels(0, 0, 256, 256);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fire.BeginDraw();
+    fire.Draw(camera);
+    fire.EndDraw();
+    const std::vector<uint8_t> drawn = ReadPixels(0, 0, 256, 256);
+    // The corners are turned on the CPU rather than by the model-view
+    // matrix, so they differ in the last bits of a float: a pixel centre on
+    // an edge may fall to the other side, and interpolated texture
+    // coordinates and colours may round one level differently. Allowed: one
+    // level in any channel, and more only at a few edge pixels.
+    int lit = 0, offByOne = 0, offByMore = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+      int most = 0;
+      for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(drawn[i + c] - expected[i + c]));
+      lit += expected[i] > 0;
+      offByOne += most == 1;
+      offByMore += most > 1;
+    }
+    EXPECT_GT(lit, 2000) << "yaw " << yaw;
+    EXPECT_LE(offByMore, 20) << "yaw " << yaw;
+    RecordProperty("off_by_one_" + std::to_string(static_cast<int>(yaw)), offByOne);
+  }
 }
 
 TEST_F(FireDrawTest, TheSharedTextureIsReleasedOnce) {
