@@ -13,7 +13,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(__file__))
 from png import read_png  # noqa: E402
 from test_program import BENCH_LINE, PROGRAM, SOURCE, camera  # noqa: E402
-from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
+from xsession import XSession, remove_dir, scratch_dir, wait_for_exit  # noqa: E402
 
 COMMANDS = ["Quit", "About", "ConDump", "GLExtensions", "GLRenderer", "Help", "Camera", "CameraX", "CameraY",
             "CameraZ", "CameraPitch", "CameraYaw", "Model", "Screenshot", "Fire", "FireOff", "FireOn", "Speed",
@@ -47,12 +47,7 @@ class Run:
 
     def finish(self, timeout=60):
         """Waits for the exit (status 0) and reads the console's lines; returns standard output and error."""
-        try:
-            out, err = self.process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            out, err = self.process.communicate()
-            raise AssertionError(f"HalvaneTest did not exit; stderr: {err}")
+        out, err = wait_for_exit(self.process, timeout)
         self.test.assertEqual(self.process.returncode, 0, err)
         with open(self.dump, "rb") as f:
             self.lines = f.read().decode("latin-1").split("\r\n")[:-1]

@@ -9,7 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from png import png_size, read_pixels  # noqa: E402
-from xsession import XSession, remove_dir, scratch_dir, send_close_request  # noqa: E402
+from xsession import XSession, remove_dir, scratch_dir, send_close_request, wait_for_exit  # noqa: E402
 
 PROGRAM = os.environ.get("HALVANE_BIN", "HalvaneTest")
 SOURCE = os.environ.get("HALVANE_SOURCE", os.getcwd())
@@ -29,12 +29,7 @@ class Program:
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def finish(self, timeout=30):
-        try:
-            out, err = self.process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            out, err = self.process.communicate()
-            raise AssertionError(f"HalvaneTest did not exit; stderr: {err}")
+        out, err = wait_for_exit(self.process, timeout)
         return self.process.returncode, out, err
 
     def frames(self, out):

@@ -176,3 +176,14 @@ def send_close_request(display, window_id):
         xlib.XFlush(dpy)
     finally:
         xlib.XCloseDisplay(dpy)
+
+
+def wait_for_exit(process, timeout):
+    """Standard output and error of a started HalvaneTest once it exits; one that does not exit in time is
+    killed and fails the test with what it wrote to standard error."""
+    try:
+        return process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, err = process.communicate()
+        raise AssertionError(f"HalvaneTest did not exit; stderr: {err}")
