@@ -249,8 +249,8 @@ class TFuncExpr final : public TExpr {
   // or its guards fail, and Eval must run.
   bool RunFlat(Variant& value) const { return flat_ && flat_->Run(value); }
   // The same for a condition, whose Boolean is all that is read, and for a statement, whose value is not.
-  bool TestFlat(bool& value) const { return flat_ && flat_->Test(value); }
-  bool ExecuteFlat() const { return flat_ && flat_->Execute(); }
+  bool TestFlat(bool& value) const;
+  bool ExecuteFlat() const;
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }

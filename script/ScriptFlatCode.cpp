@@ -10,20 +10,12 @@ namespace halvane {
 
 namespace {
 
-// A value the code works on, of the kind its node's static flag says.
-union TSlot {
-  std::int32_t Integer;
-  double Float;
-  bool Boolean;
-};
-
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
 
 }  // namespace
 
 struct TFlatCode::TNode {
-  using TFn = bool (*)(const TNode& node, TSlot& out);
   struct TOperand {
     TSource Source = TSource::Const;
     int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
@@ -46,7 +38,8 @@ namespace {
 
 using TNode = TFlatCode::TNode;
 using TOperand = TNode::TOperand;
-using TFn = TNode::TFn;
+using TFn = TFlatCode::TFn;
+using TSlot = TFlatCode::TSlot;
 
 // A subtree with more nodes or levels than this is left to the calls.
 constexpr size_t kMaxNodes = 32;
@@ -62,13 +55,6 @@ template <class T>
   if constexpr (FlagOf<T>() == INTEGER) return slot.Integer;
   if constexpr (FlagOf<T>() == FLOAT) return slot.Float;
   if constexpr (FlagOf<T>() == BOOLEAN) return slot.Boolean;
-}
-
-template <class T>
-[[gnu::always_inline]] inline void SetField(TSlot& slot, T value) {
-  if constexpr (FlagOf<T>() == INTEGER) slot.Integer = value;
-  if constexpr (FlagOf<T>() == FLOAT) slot.Float = value;
-  if constexpr (FlagOf<T>() == BOOLEAN) slot.Boolean = value;
 }
 
 // An operand's value as a node working on T reads it, from a variable that still has the flags and the
@@ -594,34 +580,14 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
     }
   }
   code->root_ = &code->nodes_[count - 1];
+  code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
   return code;
 }
 
-namespace {
-
-// Whether the stop tests and message passes of the calls would do nothing.
-inline bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::registriesStopping;
-}
-
-}  // namespace
-
-bool TFlatCode::Test(bool& value) const {
-  TSlot out;
-  if (resultFlag_ != BOOLEAN || !CallsOnlyCompute() || !root_->Fn(*root_, out)) return false;
-  value = out.Boolean;
-  return true;
-}
-
-bool TFlatCode::Execute() const {
-  TSlot out;
-  return CallsOnlyCompute() && root_->Fn(*root_, out);
-}
-
 bool TFlatCode::Run(Variant& result) const {
   TSlot out;
-  if (!CallsOnlyCompute() || !root_->Fn(*root_, out)) return false;
+  if (!CallsOnlyCompute() || !Compute(out)) return false;
   if (resultFlag_ == INTEGER) {
     result = Variant(out.Integer);
   } else if (resultFlag_ == FLOAT) {

@@ -43,21 +43,30 @@ enum class TFlatOp : uint8_t {
 // may run in place of the whole call, stop test and message pass included.
 class TFlatCode {
  public:
+  // A value the code works on, of the kind the code knows it to have.
+  union TSlot {
+    std::int32_t Integer;
+    double Float;
+    bool Boolean;
+  };
+  struct TNode;  // one call, element or assignment of the subtree
+  using TFn = bool (*)(const TNode& node, TSlot& out);
+
   // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
   // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
   // call).
   static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
 
-  // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty).
-  // False when a guard fails, which includes every case in which a call would raise an error or allocate:
-  // then nothing has changed, and the calls themselves must run.
+  // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty),
+  // when the calls would do nothing but compute (CallsOnlyCompute). False when they would do more or a guard
+  // fails, which includes every case in which a call would raise an error or allocate: then nothing has
+  // changed, and the calls themselves must run.
   bool Run(Variant& result) const;
-  // Run for a condition, whose Boolean is all that is read: false unless the value is a Boolean.
-  bool Test(bool& value) const;
-  // Run for a statement, whose value nobody reads.
-  bool Execute() const;
+  // Run without the test of CallsOnlyCompute, for callers that made it, with the value (none for an
+  // assignment) in `out` as the kind ResultFlag names.
+  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
+  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
 
-  struct TNode;  // one call, element or assignment of the subtree
   ~TFlatCode();
 
  private:
@@ -65,7 +74,8 @@ class TFlatCode {
 
   std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
   const TNode* root_ = nullptr;
-  int resultFlag_ = VOID;  // INTEGER, FLOAT or BOOLEAN for the value; VOID for an assignment
+  TFn rootFn_ = nullptr;
+  int resultFlag_ = VOID;
 };
 
 }  // namespace halvane

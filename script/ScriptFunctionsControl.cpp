@@ -32,7 +32,7 @@ inline void RunStatement(TExpr* statement, Variant& scratch) {
 
 // Runs one iteration's statements. False when a break ended the loop; a
 // continue only cuts the iteration short.
-inline bool RunBody(TExprList body, Variant& scratch) {
+[[gnu::always_inline]] inline bool RunBody(TExprList body, Variant& scratch) {
   try {
     for (TExpr* statement : body) RunStatement(statement, scratch);
   } catch (const EBreak&) {

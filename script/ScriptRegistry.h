@@ -161,6 +161,24 @@ extern int registriesStopping;
   RunCall(value);
 }
 
+// Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
+// the calls.
+inline bool CallsOnlyCompute() {
+  return detail::quietScriptHost && !detail::registriesStopping;
+}
+
+inline bool TFuncExpr::TestFlat(bool& value) const {
+  TFlatCode::TSlot out;
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !CallsOnlyCompute() || !flat_->Compute(out)) return false;
+  value = out.Boolean;
+  return true;
+}
+
+inline bool TFuncExpr::ExecuteFlat() const {
+  TFlatCode::TSlot out;
+  return flat_ && CallsOnlyCompute() && flat_->Compute(out);
+}
+
 inline bool TFunction::ProcessesMessages() const {
   return !detail::quietScriptHost && owner_ && !owner_->Blocking();
 }
