@@ -44,10 +44,21 @@ using TSlot = TFlatCode::TSlot;
 // A subtree with more nodes or levels than this is left to the calls.
 constexpr size_t kMaxNodes = 32;
 
-// The static flag of the kind a node works on.
+// The static flag of the kind a node works on. Floats are worked on in extended precision, as every
+// built-in computes them, and rounded where a node's value is kept.
 template <class T>
 constexpr int FlagOf() {
-  return std::is_same_v<T, std::int32_t> ? INTEGER : std::is_same_v<T, double> ? FLOAT : BOOLEAN;
+  return std::is_same_v<T, std::int32_t> ? INTEGER : std::is_same_v<T, long double> ? FLOAT : BOOLEAN;
+}
+
+// A value worked on as T, as its kind keeps it.
+template <class T>
+[[gnu::always_inline]] inline auto Kept(T value) {
+  if constexpr (FlagOf<T>() == FLOAT) {
+    return static_cast<double>(value);
+  } else {
+    return value;
+  }
 }
 
 template <class T>
@@ -69,7 +80,11 @@ template <class T, TSource S>
     if (item.TypeFlags != operand.Flags || item.Value.Kind() != operand.Kind) return false;
     if constexpr (FlagOf<T>() == INTEGER) value = item.Value.AsInteger();
     if constexpr (FlagOf<T>() == FLOAT) {
-      value = operand.Kind == TVarKind::Integer ? item.Value.AsInteger() : item.Value.AsFloat();
+      if (operand.Kind == TVarKind::Integer) {
+        value = item.Value.AsInteger();
+      } else {
+        value = item.Value.AsFloat();
+      }
     }
     if constexpr (FlagOf<T>() == BOOLEAN) value = item.Value.AsBoolean();
     return true;
@@ -77,7 +92,11 @@ template <class T, TSource S>
     TSlot slot;
     if (!operand.Node->Fn(*operand.Node, slot)) return false;
     if constexpr (FlagOf<T>() == FLOAT) {
-      value = operand.Flag == INTEGER ? slot.Integer : slot.Float;
+      if (operand.Flag == INTEGER) {
+        value = slot.Integer;
+      } else {
+        value = slot.Float;
+      }
     } else {
       value = Field<T>(slot);
     }
@@ -100,7 +119,11 @@ template <class T, TSource S>
 template <class T>
 [[gnu::always_inline]] inline bool StoreInto(const TNode& node, T value) {
   if (node.Item->TypeFlags != node.Flags) return false;
-  node.Item->Value = Variant(value);
+  if constexpr (FlagOf<T>() == FLOAT) {
+    node.Item->Value.SetFloat(Kept(value));
+  } else {
+    node.Item->Value = Variant(value);
+  }
   return true;
 }
 
@@ -136,11 +159,7 @@ constexpr bool Takes() {
 template <TFlatOp Op, class T>
 [[gnu::always_inline]] inline bool Compute(T a, T b, TSlot& out) {
   if constexpr (IsComparison(Op)) {
-    if constexpr (FlagOf<T>() == FLOAT) {
-      out.Boolean = Ordered<ComparisonOf(Op)>(static_cast<long double>(a), static_cast<long double>(b));
-    } else {
-      out.Boolean = Ordered<ComparisonOf(Op)>(a, b);
-    }
+    out.Boolean = Ordered<ComparisonOf(Op)>(a, b);
   } else if constexpr (Op == TFlatOp::And) {
     out.Boolean = a && b;
   } else if constexpr (Op == TFlatOp::Or) {
@@ -148,7 +167,7 @@ template <TFlatOp Op, class T>
   } else if constexpr (Op == TFlatOp::Xor) {
     out.Boolean = a != b;
   } else if constexpr (Op == TFlatOp::Divide) {
-    out.Float = static_cast<double>(static_cast<long double>(a) / static_cast<long double>(b));
+    out.Float = static_cast<double>(a / b);
   } else if constexpr (Op == TFlatOp::Div || Op == TFlatOp::Mod) {
     if (!IntegerDivisionDefined(a, b)) return false;
     out.Integer = Op == TFlatOp::Div ? a / b : a % b;
@@ -160,10 +179,21 @@ template <TFlatOp Op, class T>
   return true;
 }
 
+// Reads both operands. Reading runs no code and changes nothing, so a node is read first: the value read
+// before it would have to be kept across its call, and an extended Float kept in memory is slow to load.
+template <class T, TSource A, TSource B>
+[[gnu::always_inline]] inline bool ReadBoth(const TNode& node, T& a, T& b) {
+  if constexpr (B == TSource::Node && A != TSource::Node) {
+    return Read<T, B>(node.B, b) && Read<T, A>(node.A, a);
+  } else {
+    return Read<T, A>(node.A, a) && Read<T, B>(node.B, b);
+  }
+}
+
 template <TFlatOp Op, class T, TSource A, TSource B>
 bool Binary(const TNode& node, TSlot& out) {
   T a, b;
-  return Read<T, A>(node.A, a) && Read<T, B>(node.B, b) && Compute<Op, T>(a, b, out);
+  return ReadBoth<T, A, B>(node, a, b) && Compute<Op, T>(a, b, out);
 }
 
 // An arithmetic operator whose result is assigned to a variable: the assignment's node and the operator's
@@ -172,8 +202,7 @@ template <TFlatOp Op, class T, TSource A, TSource B>
 bool BinaryInto(const TNode& node, TSlot&) {
   T a, b;
   TSlot result;
-  return Read<T, A>(node.A, a) && Read<T, B>(node.B, b) && Compute<Op, T>(a, b, result) &&
-         StoreInto(node, Field<T>(result));
+  return ReadBoth<T, A, B>(node, a, b) && Compute<Op, T>(a, b, result) && StoreInto(node, Field<T>(result));
 }
 
 template <class T, TSource A>
@@ -183,7 +212,7 @@ bool Negate(const TNode& node, TSlot& out) {
   if constexpr (FlagOf<T>() == INTEGER) {
     out.Integer = WrapToInteger(-static_cast<std::int64_t>(a));
   } else {
-    out.Float = -a;
+    out.Float = Kept(-a);
   }
   return true;
 }
@@ -228,7 +257,7 @@ bool SetElement(const TNode& node, TSlot&) {
   TVariantArray& array = node.Item->Value.MutableArray();
   const size_t n = static_cast<size_t>(index);
   if constexpr (FlagOf<T>() == INTEGER) array.SetIntegerAt(n, value);
-  if constexpr (FlagOf<T>() == FLOAT) array.SetFloatAt(n, value);
+  if constexpr (FlagOf<T>() == FLOAT) array.SetFloatAt(n, Kept(value));
   if constexpr (FlagOf<T>() == BOOLEAN) array.SetBooleanAt(n, value);
   return true;
 }
@@ -304,7 +333,7 @@ struct TSetElementOf {
 template <template <class> class F, class... Args>
 TFn ForFlag(int flag, Args... args) {
   if (flag == INTEGER) return F<std::int32_t>::Pick(args...);
-  if (flag == FLOAT) return F<double>::Pick(args...);
+  if (flag == FLOAT) return F<long double>::Pick(args...);
   return F<bool>::Pick(args...);
 }
 
@@ -503,7 +532,7 @@ class TBuilder {
       if (!fits) return {};
       TFn fn = op == TFlatOp::Not  ? ForSource<TNotOf::Of>(a.Source)
                : a.Flag == INTEGER ? ForSource<TNegateOf<std::int32_t>::Of>(a.Source)
-                                   : ForSource<TNegateOf<double>::Of>(a.Source);
+                                   : ForSource<TNegateOf<long double>::Of>(a.Source);
       return Add(fn, a) ? Result(a.Flag) : TOperand{};
     }
     TOperand b = Expression(*args[1]);

@@ -45,7 +45,7 @@ inline void RunStatement(TExpr* statement, Variant& scratch) {
 // A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
 // call's stop test, so every iteration lets messages through and tests for a
 // stop itself.
-void EndIteration(const TFunction& loop) {
+[[gnu::always_inline]] inline void EndIteration(const TFunction& loop) {
   loop.ProcessMessages();
   loop.CheckStop();
 }
@@ -279,6 +279,7 @@ class TForFunc final : public TFunction {
                           end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
     const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
     const std::int64_t delta = counting ? step.AsInteger() : 0;
+    const std::int64_t low = up ? first : last, high = up ? last : first;
     TDataItem& item = *variable.Item;
     auto counts = [&] {
       return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
@@ -289,7 +290,7 @@ class TForFunc final : public TFunction {
       bool inRange;
       if (counts()) {
         const std::int64_t current = item.Value.AsInteger();
-        inRange = up ? first <= current && current <= last : current <= first && current >= last;
+        inRange = low <= current && current <= high;
       } else {
         const Variant& current = variable.ValueOf(element);
         inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&

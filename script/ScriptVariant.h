@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -119,6 +120,14 @@ class Variant {
   TVariantArray& MutableArray();
   // Whether this is an Array whose elements another Variant shares, so that changing it would copy them.
   bool SharesArray() const { return kind_ == TVarKind::Array && a_.use_count() > 1; }
+
+  // Makes this a Float, writing the number straight into place: a number computed in extended precision
+  // is rounded into the Variant's own memory.
+  void SetFloat(double value) noexcept {
+    if (OwnsStorage()) Destroy();
+    kind_ = TVarKind::Double;
+    std::memcpy(&bits_, &value, sizeof value);
+  }
 
   friend bool operator==(const Variant& a, const Variant& b);
 
