@@ -254,7 +254,7 @@ bool SetElement(const TNode& node, TSlot&) {
       node.Item->Value.SharesArray()) {
     return false;
   }
-  TVariantArray& array = node.Item->Value.MutableArray();
+  TVariantArray& array = node.Item->Value.UnsharedArray();
   const size_t n = static_cast<size_t>(index);
   if constexpr (FlagOf<T>() == INTEGER) array.SetIntegerAt(n, value);
   if constexpr (FlagOf<T>() == FLOAT) array.SetFloatAt(n, Kept(value));

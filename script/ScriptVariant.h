@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -120,6 +121,11 @@ class Variant {
   TVariantArray& MutableArray();
   // Whether this is an Array whose elements another Variant shares, so that changing it would copy them.
   bool SharesArray() const { return kind_ == TVarKind::Array && a_.use_count() > 1; }
+  // MutableArray for an Array that SharesArray has found unshared: nothing to copy or check.
+  TVariantArray& UnsharedArray() {
+    assert(kind_ == TVarKind::Array && !SharesArray());
+    return *a_;
+  }
 
   // Makes this a Float, writing the number straight into place: a number computed in extended precision
   // is rounded into the Variant's own memory.
