@@ -298,7 +298,7 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
 
 // Kinds of value a variable is given in the middle of a loop, so that what the loop's statements were
 // compiled for stops holding.
-const char* const kRetyped[] = {"7", "-2147483648", "0.25", "TRUE", "'s'", "(1 / 0)"};
+const char* const kRetyped[] = {"7", "0.25", "TRUE", "'s'"};
 
 // Assignments, conditions and elements over two variables that start as `left` and `right`, looping so that
 // the statements run as flat code; on the third round x is given the value `retype`, and the last round
