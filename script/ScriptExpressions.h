@@ -245,10 +245,13 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // The node's flat code in place of Eval, the stop test and message pass included; false when it has none
-  // or its guards fail, and Eval must run.
+  // The node's flat code in place of Eval, the stop test and message pass included, with the quiet host;
+  // false when it has none or its guards fail or a host is installed, and Eval must run (which runs the flat
+  // code as one step under a host).
   bool RunFlat(Variant& value) const { return flat_ && flat_->Run(value); }
-  // The same for a condition, whose Boolean is all that is read, and for a statement, whose value is not.
+  // The flat code as one step in place of Eval under any host, for a condition, whose Boolean is all that is
+  // read, and for a statement, whose value is not; false when it has none, its guards fail, a stop is
+  // requested or the application is terminating, and Eval must run (and raise the stop).
   bool TestFlat(bool& value) const;
   bool ExecuteFlat() const;
 
@@ -271,6 +274,9 @@ class TFuncExpr final : public TExpr {
   // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when
   // the subtree allows; each try uses up one of flatTries_.
   [[gnu::noinline]] void Flatten();
+  // The flat code as one step: the stop test, the code, its value in `out`, a message pass.
+  bool StepFlat(TFlatCode::TSlot& out) const;
+  [[gnu::noinline]] bool StepFlatUnderHost(TFlatCode::TSlot& out) const;
 
   std::vector<std::unique_ptr<TExpr>> args_;
   std::vector<TExpr*> argList_;

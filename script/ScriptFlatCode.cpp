@@ -617,6 +617,18 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
 bool TFlatCode::Run(Variant& result) const {
   TSlot out;
   if (!CallsOnlyCompute() || !Compute(out)) return false;
+  Deliver(out, result);
+  return true;
+}
+
+bool TFlatCode::RunStep(Variant& result) const {
+  TSlot out;
+  if (detail::registriesStopping || !Compute(out)) return false;
+  Deliver(out, result);
+  return true;
+}
+
+void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   if (resultFlag_ == INTEGER) {
     result = Variant(out.Integer);
   } else if (resultFlag_ == FLOAT) {
@@ -626,7 +638,6 @@ bool TFlatCode::Run(Variant& result) const {
   } else {
     result.Clear();
   }
-  return true;
 }
 
 }  // namespace halvane

@@ -37,10 +37,11 @@ enum class TFlatOp : uint8_t {
 };
 
 // The code keeps what every call of the subtree would check as guards: each variable's flags as its call
-// sites matched them and the exact kind of its value, an array's shape and an index's bounds. It runs only
-// while the calls it stands for would do nothing between them but compute: with the quiet host and no stop
-// requested, when their stop tests and message passes do nothing, so that no code runs while it does and it
-// may run in place of the whole call, stop test and message pass included.
+// sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
+// its calls as one step: no code of the host runs while it does, and it starts only while no stop is
+// requested and the application is not terminating. With the quiet host the calls' stop tests and message
+// passes do nothing, so it may run in place of the whole call; under an installed host the call node makes
+// one stop test before it and one message pass after it.
 class TFlatCode {
  public:
   // A value the code works on, of the kind the code knows it to have.
@@ -58,12 +59,14 @@ class TFlatCode {
   static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
 
   // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty),
-  // when the calls would do nothing but compute (CallsOnlyCompute). False when they would do more or a guard
-  // fails, which includes every case in which a call would raise an error or allocate: then nothing has
-  // changed, and the calls themselves must run.
+  // when the calls would do nothing but compute (CallsOnlyCompute): with the quiet host, in place of the
+  // whole call. False when they would do more or a guard fails, which includes every case in which a call
+  // would raise an error or allocate: then nothing has changed, and the calls themselves must run.
   bool Run(Variant& result) const;
-  // Run without the test of CallsOnlyCompute, for callers that made it, with the value (none for an
-  // assignment) in `out` as the kind ResultFlag names.
+  // The same between a stop test made and a message pass to come, under any host.
+  bool RunStep(Variant& result) const;
+  // The computation alone, for callers that made the tests, with the value (none for an assignment) in `out`
+  // as the kind ResultFlag names.
   bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
   int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
 
@@ -71,6 +74,7 @@ class TFlatCode {
 
  private:
   TFlatCode() = default;
+  void Deliver(const TSlot& out, Variant& result) const;  // the value computed into `out`, as a Variant
 
   std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
   const TNode* root_ = nullptr;

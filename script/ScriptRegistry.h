@@ -137,13 +137,14 @@ extern int registriesStopping;
 }
 
 // Every statement and operator runs through here. The node's flat code runs when it has one and its guards
-// hold; else a site whose match holds runs its direct call when the function gave one, and the node may make
-// its flat code after it; everything else takes the function's general protocol. Neither keeps anything in
-// the site, so they may run while the site is in use.
+// hold, standing for its calls between this call's stop test and message pass; else a site whose match holds
+// runs its direct call when the function gave one, and the node may make its flat code after it; everything
+// else takes the function's general protocol. Neither keeps anything in the site, so they may run while the
+// site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
   try {
     Func->CheckStop();
-    if (RunFlat(value)) {
+    if (flat_ && flat_->RunStep(value)) {
     } else if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
       if (flatTries_ || flat_) Flatten();
@@ -162,21 +163,31 @@ extern int registriesStopping;
 }
 
 // Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
-// the calls.
+// the calls with nothing around it.
 inline bool CallsOnlyCompute() {
   return detail::quietScriptHost && !detail::registriesStopping;
 }
 
+// Flat code stands for its calls as one step. With the quiet host that is the code alone. Under an installed
+// host the step makes the stop test before the code, and the calls run instead when it would raise (they
+// raise the stop as ever), and one message pass after it for the node's registry, none when that is
+// blocking. So a stop requested, or the application terminating, while the code runs or in a pass its calls
+// would have made between them, lands at the first call after it rather than at one of its own.
+inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
+  if (!detail::quietScriptHost) return StepFlatUnderHost(out);
+  return !detail::registriesStopping && flat_->Compute(out);
+}
+
 inline bool TFuncExpr::TestFlat(bool& value) const {
   TFlatCode::TSlot out;
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !CallsOnlyCompute() || !flat_->Compute(out)) return false;
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !StepFlat(out)) return false;
   value = out.Boolean;
   return true;
 }
 
 inline bool TFuncExpr::ExecuteFlat() const {
   TFlatCode::TSlot out;
-  return flat_ && CallsOnlyCompute() && flat_->Compute(out);
+  return flat_ && StepFlat(out);
 }
 
 inline bool TFunction::ProcessesMessages() const {

@@ -1,7 +1,9 @@
-// The cached paths of the call protocol (kept matches, direct calls, appends in place) against the general
-// path: the same scripts run with the caches on and off (SetCallCaches) must print the same bytes, end with
-// the same error at the same position and process messages as often. The scripts come from a generated table
-// mixing the value kinds, node kinds and operators, plus cases that break a cache's guard in mid-run.
+// The cached paths of the call protocol (kept matches, direct calls, appends in place, flat code) against
+// the general path: the same scripts run with the caches on and off (SetCallCaches) must print the same
+// bytes and end with the same error at the same position, under a host that counts its message passes and
+// under the quiet one. Flat code makes one message pass for the calls it stands for, so the cached paths
+// make no more passes than the calls. The scripts come from a generated table mixing the value kinds, node
+// kinds and operators, plus cases that break a cache's guard in mid-run.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -164,7 +166,10 @@ void ExpectSamePaths(const std::string& text, bool blocking = false,
   const TOutcome general = RunOnce(text, false, blocking, onProcess);
   EXPECT_EQ(cached.output, general.output) << text;
   EXPECT_EQ(cached.error, general.error) << text;
-  EXPECT_EQ(cached.processed, general.processed) << text;
+  // A stop may land at the call after a flat run rather than inside it, and the passes counted move with it.
+  if (general.error.find(SScriptStopped) == std::string::npos) {
+    EXPECT_LE(cached.processed, general.processed) << text;
+  }
   if (onProcess) return;
   const TOutcome flat = RunOnce(text, true, blocking, {}, true);
   EXPECT_EQ(flat.output, general.output) << "quiet host: " << text;
@@ -322,10 +327,13 @@ TEST(ScriptCallCacheTest, FlatCodeOverEveryPairOfKindsWithKindsChangedMidRun) {
     for (const char* left : values) {
       for (const char* right : values) {
         for (const char* retype : kRetyped) {
-          const TOutcome flat = RunOnce(FlatScript(left, op, right, retype), true, false, {}, true);
-          const TOutcome general = RunOnce(FlatScript(left, op, right, retype), false, false, {}, true);
-          ASSERT_EQ(flat.output, general.output) << FlatScript(left, op, right, retype);
-          ASSERT_EQ(flat.error, general.error) << FlatScript(left, op, right, retype);
+          const std::string text = FlatScript(left, op, right, retype);
+          const TOutcome general = RunOnce(text, false, false, {}, true);
+          for (bool quiet : {true, false}) {
+            const TOutcome flat = RunOnce(text, true, false, {}, quiet);
+            ASSERT_EQ(flat.output, general.output) << quiet << text;
+            ASSERT_EQ(flat.error, general.error) << quiet << text;
+          }
         }
       }
     }
@@ -370,6 +378,108 @@ TEST(ScriptCallCacheTest, FlatCodeHandsBackWhereTheCallsDiffer) {
       "Late; s := 0; FOR i := 1 TO 3 DO s := s + i; Print(s)",
   };
   for (const char* text : cases) ExpectSamePaths(text);
+}
+
+TEST(ScriptCallCacheTest, FlatCodeUnderAHostThatRunsCodeBetweenCalls) {
+  // A loop whose statements run as flat code, with variables a message pass changes: at the pass after the
+  // script sets req, x becomes a Float, then a String, then an Integer again, and the flat code's guards
+  // must hand back to the calls and take over again.
+  const std::string text =
+      "x := 1; r := 0; req := 0; FOR i := 1 TO 12 DO BEGIN y := x * 2 + i; r := r + i * 3 - 1; "
+      "IF i mod 4 = 0 THEN req := i; Print(x, y, r, i < 7 and r > 20) END";
+  const auto poke = [](TScript& script, int) {
+    TDataItem* request = ItemNamed(script, "REQ");
+    if (!request || request->Value.Kind() != TVarKind::Integer || request->Value.AsInteger() == 0) return;
+    const int32_t at = request->Value.AsInteger();
+    const Variant next = at == 4 ? Variant(0.5) : at == 8 ? Variant("s") : Variant(3);
+    ItemNamed(script, "X")->SetValue(next);
+    request->SetValue(Variant(0));
+  };
+  ExpectSamePaths(text, false, poke);
+  // A pass that registers a function while the flat code runs, growing the registry's list under it.
+  ExpectSamePaths("s := 0; FOR i := 1 TO 40 DO s := s + i * i mod 7; Print(s)", false,
+                  [](TScript& script, int processed) {
+                    if (processed % 10 != 0) return;
+                    struct TNamed final : TFunction {
+                      explicit TNamed(int n) : TFunction("F" + IntToStr(n), {}, VOID) {}
+                      void Eval(int, TExprList, Variant&) override {}
+                    };
+                    script.Functions()->Add(std::make_unique<TNamed>(processed));
+                  });
+}
+
+// The message passes of the second run of a loop whose body is one flat statement of three calls, and the
+// value of X after it.
+struct TPassCount {
+  int processed = 0;
+  int32_t x = 0;
+};
+
+TPassCount SecondRunPasses(bool caches, bool blocking) {
+  SetCallCaches(caches);
+  FakeScriptHost host;
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  script.SetBlocking(blocking);
+  script.SetText("x := 0; FOR i := 1 TO 100 DO x := x + i * 2");
+  script.Run();
+  host.processed = 0;
+  script.Run();
+  SetCallCaches(true);
+  return {host.processed, ItemNamed(script, "X")->Value.AsInteger()};
+}
+
+TEST(ScriptCallCacheTest, AFlatRunMakesOneMessagePassForItsCalls) {
+  const TPassCount flat = SecondRunPasses(true, false);
+  const TPassCount calls = SecondRunPasses(false, false);
+  EXPECT_EQ(flat.x, calls.x);
+  // Each iteration's three calls (*, + and :=) make one pass as flat code.
+  EXPECT_EQ(calls.processed - flat.processed, 2 * 100);
+  EXPECT_EQ(SecondRunPasses(true, true).processed, 0);  // a blocking registry makes none
+}
+
+TEST(ScriptCallCacheTest, AHostTerminatingDuringFlatCodeStopsTheLoop) {
+  for (int passes : {1, 2, 3, 50, 51, 52, 1000}) {  // each of an iteration's passes
+    int32_t reached[2] = {0, 0};
+    for (bool caches : {true, false}) {
+      SetCallCaches(caches);
+      TFuncs funcs;
+      TScript script;
+      script.SetFunctions(&funcs);
+      script.SetText("x := 0; y := 0; WHILE true DO BEGIN x := x + 1; y := y + 2 END");
+      FakeScriptHost host;
+      Variant seen[2];  // x and y at the pass that terminated
+      host.onProcess = [&] {
+        if (host.processed != passes) return;
+        host.terminated = true;
+        seen[0] = ItemNamed(script, "X")->Value;
+        seen[1] = ItemNamed(script, "Y")->Value;
+      };
+      std::string error;
+      try {
+        script.Run();
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      SetCallCaches(true);
+      EXPECT_NE(error.find(SScriptStopped), std::string::npos) << error << passes << caches;
+      // The calls already running end with their passes (the assignment's, the loop's) before the next stop
+      // test raises.
+      EXPECT_LE(host.processed - passes, 2) << passes << caches;
+      reached[caches] = ItemNamed(script, "X")->Value.AsInteger();
+      // Once the loop runs as flat code, no statement runs after that pass: the next one hands back to its
+      // calls, whose stop test raises.
+      if (caches && passes >= 50) {
+        EXPECT_EQ(ItemNamed(script, "X")->Value, seen[0]) << passes;
+        EXPECT_EQ(ItemNamed(script, "Y")->Value, seen[1]) << passes;
+      }
+    }
+    // The flat loop makes fewer passes an iteration, so it gets further before the same pass stops it.
+    if (passes >= 50) {
+      EXPECT_GT(reached[true], reached[false]) << passes;
+    }
+  }
 }
 
 TEST(ScriptCallCacheTest, FunctionsRegisteredLaterTakeEffectAtTheNextCompile) {
