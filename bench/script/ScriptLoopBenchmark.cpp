@@ -1,16 +1,20 @@
 // Six loops run by the script engine and by Lua 5.4 in the same process, the time ratios printed for each
 // against Lua's global and local variables: counting with WHILE, summing i mod 7 with FOR, float arithmetic,
 // filling and summing an array, building a string of 10^6 characters, and cutting and joining a string with
-// copy, pos and +. The script side also runs with Blocking, to show what processing messages between calls
-// costs over the host's own work.
+// copy, pos and +. The script side runs under the quiet default host and under a host like the program's and
+// halvane-script's, each also with Blocking, to show what processing messages between calls costs over the
+// host's own work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "script/Script.h"
+#include "script/ScriptHost.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -59,7 +63,29 @@ const TLoop kLoops[] = {
      "n = n + #s end"},
 };
 
-void BM_Script(benchmark::State& state, const TLoop& loop, bool blocking) {
+// A host like the program's: Terminated reads a flag, and the message pass counts the calls and reads the
+// clock every 64, where the program would then look at its window queue once a millisecond.
+class TProgramLikeHost final : public IScriptHost {
+ public:
+  bool Terminated() override { return terminated_; }
+  void ProcessMessages() override {
+    if ((++calls_ & 63) != 0) return;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    if (now != lastLook_) lastLook_ = now;
+  }
+  void ShowMessage(const std::string&) override {}
+
+ private:
+  volatile bool terminated_ = false;  // set from elsewhere in the program, so read every time
+  uint32_t calls_ = 0;
+  int64_t lastLook_ = 0;
+};
+
+void BM_Script(benchmark::State& state, const TLoop& loop, bool blocking, bool programHost) {
+  TProgramLikeHost host;
+  if (programHost) SetScriptHost(&host);
   TFuncs funcs;
   TScript script;
   script.SetFunctions(&funcs);
@@ -67,6 +93,7 @@ void BM_Script(benchmark::State& state, const TLoop& loop, bool blocking) {
   script.SetText(loop.script);
   script.Compile();
   for (auto _ : state) script.Run();
+  SetScriptHost(nullptr);
 }
 
 void BM_Lua(benchmark::State& state, const char* chunk) {
@@ -110,14 +137,18 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace halvane;
+  const char* const hosts[] = {"", "/Host"};  // the quiet default host, and one like the program's
   for (const TLoop& loop : kLoops) {
     const std::string name = loop.name;
-    for (const auto& [suffix, blocking] : {std::pair{"", false}, std::pair{"/Blocking", true}}) {
-      benchmark::RegisterBenchmark(
-          ("Script/" + name + suffix).c_str(),
-          [&loop, blocking = blocking](benchmark::State& s) { BM_Script(s, loop, blocking); })
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(1.0);
+    for (const char* host : hosts) {
+      for (const char* blocking : {"", "/Blocking"}) {
+        const bool programHost = *host, blocks = *blocking;
+        benchmark::RegisterBenchmark(
+            ("Script/" + name + host + blocking).c_str(),
+            [&loop, blocks, programHost](benchmark::State& s) { BM_Script(s, loop, blocks, programHost); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+      }
     }
     benchmark::RegisterBenchmark(("Lua/" + name + "/Globals").c_str(),
                                  [&loop](benchmark::State& s) { BM_Lua(s, loop.luaGlobals); })
@@ -131,16 +162,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-8s %12s %14s %14s\n", "loop", "script/Lua", "script/Lua", "messages over");
-  std::printf("%-8s %12s %14s %14s\n", "", "(globals)", "(locals)", "Blocking");
+  std::printf("\n%-8s %-6s %12s %14s %14s\n", "loop", "host", "script/Lua", "script/Lua", "messages over");
+  std::printf("%-8s %-6s %12s %14s %14s\n", "", "", "(globals)", "(locals)", "Blocking");
   for (const TLoop& loop : kLoops) {
-    const std::string name = loop.name;
-    auto& s = reporter.seconds;
-    if (!s.count("Script/" + name) || !s.count("Lua/" + name + "/Globals")) continue;
-    const double script = s["Script/" + name];
-    std::printf("%-8s %12.2f %14.2f %13.1f%%\n", loop.name, script / s["Lua/" + name + "/Globals"],
-                script / s["Lua/" + name + "/Locals"],
-                100.0 * (script / s["Script/" + name + "/Blocking"] - 1));
+    for (const char* host : hosts) {
+      const std::string name = loop.name, script = "Script/" + name + host;
+      auto& s = reporter.seconds;
+      if (!s.count(script) || !s.count(script + "/Blocking") || !s.count("Lua/" + name + "/Globals") ||
+          !s.count("Lua/" + name + "/Locals")) {
+        continue;
+      }
+      std::printf("%-8s %-6s %12.2f %14.2f %13.1f%%\n", loop.name, *host ? "real" : "quiet",
+                  s[script] / s["Lua/" + name + "/Globals"], s[script] / s["Lua/" + name + "/Locals"],
+                  100.0 * (s[script] / s[script + "/Blocking"] - 1));
+    }
   }
   benchmark::Shutdown();
   return 0;
