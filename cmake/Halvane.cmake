@@ -8,11 +8,17 @@ set(HALVANE_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
 
 # The environment every test runs in. Sanitizer builds check leaks and stop
 # at the first report; the system's GL libraries keep memory until exit, which
-# the suppression file names.
+# the suppression file names. The leak checker does not follow __tls_get_addr:
+# its guess at the extent of a dynamically loaded library's TLS block reads a
+# heap chunk's header as the block's size wherever the heap places the GL
+# driver's block at a page's 16th byte (it depends on the environment's size),
+# and its exit-time scan then crashes ("Tracer caught signal 11") after the
+# test passed. Static TLS is still searched; what only the GL driver's own TLS
+# holds is the driver's, which the suppressions name.
 set(HALVANE_TEST_ENV "HALVANE_FIXTURES=${HALVANE_FIXTURES_DIR}" "HALVANE_SOURCE=${PROJECT_SOURCE_DIR}")
 if(HALVANE_SANITIZE)
   list(APPEND HALVANE_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
@@ -27,15 +33,22 @@ endfunction()
 
 # halvane_test(NAME SOURCES... [LINKS ...]): one GoogleTest executable whose
 # cases CTest lists one by one. GL tests get SDL's offscreen driver, so they
-# need no X server.
+# need no X server. The environment is set on the listed cases by a file of
+# our own that CTest reads after the list: the discovery's PROPERTIES split a
+# list value into separate arguments, so every variable after the first would
+# be lost.
 function(halvane_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} halvane_test_support GTest::gtest_main)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;${HALVANE_TEST_ENV}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  set(environment "SDL_VIDEODRIVER=offscreen;${HALVANE_TEST_ENV}")
+  set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
 # halvane_benchmark(NAME SOURCES... [LINKS ...])

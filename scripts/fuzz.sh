@@ -143,6 +143,8 @@ dictionary() {
   esac
 }
 
+# The same leak-checker settings as the sanitizer build's tests (see cmake/Halvane.cmake).
+export ASAN_OPTIONS="intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 logs=$build/fuzz-logs

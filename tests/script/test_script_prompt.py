@@ -5,6 +5,7 @@ import os
 import select
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -46,27 +47,52 @@ class Session:
         before, _, self.seen = self.seen.partition(text)
         return before
 
+    def expect_prompt(self, text=PROMPT, timeout=30.0):
+        """Expects `text`, which ends with the prompt, then waits for the line editor to take the terminal, as
+        a user sees it ready. The editor shows its prompt a moment before it leaves the terminal's line mode,
+        and a key typed in that moment is the line mode's: Ctrl+D there ends no line editing."""
+        before = self.expect(text, timeout)
+        deadline = time.monotonic() + timeout
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the line editor did not take the terminal; it showed {self.seen!r}")
+            time.sleep(0.005)
+        return before
+
     def type(self, keys):
         os.write(self.fd, keys)
 
     def run(self, keys, output):
         """Types keys and Enter, and waits for the output on the lines after the typed one, then the prompt."""
         self.type(keys + b"\r")
-        self.expect(b"\r\n" + output.replace(b"\n", b"\r\n") + PROMPT)
+        self.expect_prompt(b"\r\n" + output.replace(b"\n", b"\r\n") + PROMPT)
 
     def end(self):
-        """Ctrl+D on an empty line; the exit status."""
+        """Ctrl+D on an empty line; the exit status. A tool that does not end is killed and the test fails."""
         self.type(b"\x04")
-        _, status = os.waitpid(self.pid, 0)
+        deadline = time.monotonic() + 30.0
+        pid, status = os.waitpid(self.pid, os.WNOHANG)
+        while pid == 0 and time.monotonic() < deadline:
+            if select.select([self.fd], [], [], 0.05)[0]:
+                try:
+                    self.seen += os.read(self.fd, 4096)
+                except OSError:
+                    pass
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+        if pid == 0:
+            os.kill(self.pid, 9)
+            os.waitpid(self.pid, 0)
         os.close(self.fd)
         self.home.cleanup()
+        if pid == 0:
+            raise AssertionError(f"Ctrl+D did not end the tool; the terminal showed {self.seen!r}")
         return os.waitstatus_to_exitcode(status)
 
 
 class PromptTest(unittest.TestCase):
     def setUp(self):
         self.session = Session()
-        self.session.expect(PROMPT)
+        self.session.expect_prompt()
 
     def test_lines_run_one_by_one_as_on_the_console(self):
         s = self.session
@@ -91,11 +117,11 @@ class PromptTest(unittest.TestCase):
         s.expect(b"\r\n")
         time.sleep(0.3)
         s.type(b"\x03")
-        self.assertIn(b"Runtimeerror: Script stopped. [Position ", s.expect(PROMPT))
+        self.assertIn(b"Runtimeerror: Script stopped. [Position ", s.expect_prompt())
         s.type(b"never run")
         s.expect(b"never run")
         s.type(b"\x03")
-        s.expect(PROMPT)
+        s.expect_prompt()
         s.run(b"Print('still here')", b"still here\n")
         self.assertEqual(s.end(), 1)
 
