@@ -193,7 +193,8 @@ void TMainForm::ReportFailure(const std::string& message) {
 void TMainForm::CreateFire() {
   Fire = std::make_unique<TFire>();
   if (!SetUpFire(*Fire))
-    ReportFailure(LoadFailure(std::string("particle texture ") + kFireTextureFile, Fire->Texture.LoadError()));
+    ReportFailure(
+        LoadFailure(std::string("particle texture ") + kFireTextureFile, Fire->Texture.LoadError()));
 }
 
 // --camera puts the camera where it says; a model of the user's own is
