@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "script/ScriptExceptions.h"
+#include "script/ScriptFlatCode.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 #include "script/ScriptStack.h"
@@ -18,6 +19,9 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 
 // Dimensions an array may have; the index values of one element access are kept on the stack.
 constexpr size_t kMaxIndices = 64;
+
+// How often a call node makes its flat code.
+constexpr uint8_t kFlatTries = 4;
 
 }  // namespace
 
@@ -207,6 +211,7 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, name, position), Func(funcs.Find(Name)) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {Name}), position);
   ResultType = Func->ResultType();
+  if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
 // A long operator chain is a deep tree, and freeing it recurses as deep as it is.
@@ -229,6 +234,13 @@ void TFuncExpr::Eval(Variant& value) {
 void TFuncExpr::CallGeneral(Variant& value) {
   if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
   Func->CallOnSite(argList_, value, site_);
+}
+
+void TFuncExpr::Flatten() {
+  flat_.reset();  // a flat code present here failed its guards
+  if (flatTries_ == 0) return;
+  --flatTries_;
+  flat_ = TFlatCode::Build(*this);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/ScriptFlatCode.h"
 #include "script/ScriptVariant.h"
 
 namespace halvane {
@@ -85,7 +86,8 @@ class TExpr {
   // evaluated into `scratch`. A variable's value read in place is valid until the variable changes.
   const Variant& ValueOf(Variant& scratch);
   // Eval without a virtual call for the kinds of node a script mostly evaluates (variables and calls): the
-  // interpreter's few call sites serve every node and would predict a virtual call's target badly.
+  // interpreter's few call sites serve every node and would predict a virtual call's target badly. A call
+  // runs its flat code when it can.
   void EvalNode(Variant& value);
 
   TExprKind NodeKind() const { return kind_; }
@@ -243,6 +245,12 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
+  // The node's flat code in place of Eval, the stop test and message pass included; false when it has none
+  // or its guards fail, and Eval must run.
+  bool RunFlat(Variant& value) const { return flat_ && flat_->Run(value); }
+  // The same for a condition, whose Boolean is all that is read, and for a statement, whose value is not.
+  bool TestFlat(bool& value) const;
+  bool ExecuteFlat() const;
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }
@@ -260,10 +268,17 @@ class TFuncExpr final : public TExpr {
   void RunCall(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
+  // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when
+  // the subtree allows; each try uses up one of flatTries_.
+  [[gnu::noinline]] void Flatten();
 
   std::vector<std::unique_ptr<TExpr>> args_;
   std::vector<TExpr*> argList_;
   TCallSite site_;
+  std::unique_ptr<TFlatCode> flat_;
+  // How often the node may still make its flat code: a few times, for variables that change their kind now
+  // and then; none for a function the flat code does not know.
+  uint8_t flatTries_ = 0;
 };
 
 // Every built-in reads its arguments through these, so they are inline.
@@ -282,9 +297,11 @@ inline void TExpr::EvalNode(Variant& value) {
     case TExprKind::Var:
       static_cast<TVarExpr*>(this)->ReadValue(value);
       return;
-    case TExprKind::Func:
-      static_cast<TFuncExpr*>(this)->Eval(value);
+    case TExprKind::Func: {
+      TFuncExpr* call = static_cast<TFuncExpr*>(this);
+      if (!call->RunFlat(value)) call->Eval(value);
       return;
+    }
     case TExprKind::Array:
       break;
   }

@@ -10,10 +10,6 @@ namespace halvane {
 
 namespace {
 
-std::int32_t Wrap(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
-
 // The integer part of an extended value as the 64 bits it fits in; false
 // beyond that range, for infinities and NaN.
 bool ToInt64(long double whole, std::int64_t& value) {
@@ -25,26 +21,26 @@ bool ToInt64(long double whole, std::int64_t& value) {
 
 [[gnu::always_inline]] inline void Negate(const Variant& value, Variant& result) {
   if (IsIntegerValue(value)) {
-    result = Variant(Wrap(-static_cast<std::int64_t>(IntegerOf(value))));
+    result = Variant(WrapToInteger(-static_cast<std::int64_t>(IntegerOf(value))));
   } else {
     result = Variant(static_cast<double>(-VariantToFloat(value)));
   }
 }
-using TNegFunc = TUnaryFunc<&Negate>;
+using TNegFunc = TUnaryFunc<&Negate, TFlatOp::Negate>;
 
 // +, - and * as operators: two Integers wrap around to 32 bits.
 template <TArithmeticOp Op>
 [[gnu::always_inline]] inline void Wrapping(const Variant& a, const Variant& b, Variant& result) {
   Arithmetic<Op>(a, b, false, result);
 }
-using TAddFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Add>>;
-using TSubFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Subtract>>;
-using TMulFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Multiply>>;
+using TAddFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Add>, TFlatOp::Add>;
+using TSubFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Subtract>, TFlatOp::Subtract>;
+using TMulFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Multiply>, TFlatOp::Multiply>;
 
 void Divide(const Variant& a, const Variant& b, Variant& result) {
   result = Variant(static_cast<double>(VariantToFloat(a) / VariantToFloat(b)));
 }
-using TDivideFunc = TBinaryFunc<&Divide>;
+using TDivideFunc = TBinaryFunc<&Divide, TFlatOp::Divide>;
 
 enum class TIntegerOp { Div, Mod };
 
@@ -59,8 +55,8 @@ template <TIntegerOp Op>
   if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw std::runtime_error("Integer overflow");
   result = Variant(Op == TIntegerOp::Div ? a / b : a % b);
 }
-using TDivFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Div>>;
-using TModFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Mod>>;
+using TDivFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Div>, TFlatOp::Div>;
+using TModFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Mod>, TFlatOp::Mod>;
 
 // Pattern 0 steps by 1, pattern 1 by the second argument. The variable keeps
 // its type, so an Integer that would leave the 32-bit range (or an Integer
@@ -88,7 +84,7 @@ class TRoundFunc final : public TFunction {
     Variant scratch;
     std::int64_t value = 0;
     if (!ToInt64(std::nearbyint(VariantToFloat(args[0]->ValueOf(scratch))), value)) value = 0;
-    result = Variant(Wrap(value));
+    result = Variant(WrapToInteger(value));
   }
 };
 
@@ -101,7 +97,7 @@ class TTruncFunc final : public TFunction {
     if (!ToInt64(std::trunc(VariantToFloat(args[0]->ValueOf(scratch))), value)) {
       throw std::runtime_error("Invalid floating point operation");
     }
-    result = Variant(Wrap(value));
+    result = Variant(WrapToInteger(value));
   }
 };
 
@@ -140,9 +136,7 @@ void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool 
     result = Variant(std::move(joined));
     return;
   }
-  const long double x = VariantToFloat(a), y = VariantToFloat(b);
-  const long double exact = op == TArithmeticOp::Add ? x + y : op == TArithmeticOp::Subtract ? x - y : x * y;
-  result = Variant(static_cast<double>(exact));
+  result = Variant(ExtendedResult(op, VariantToFloat(a), VariantToFloat(b)));
 }
 
 bool IsAppendTo(const TExpr& node, const TDataItem& item) {

@@ -10,17 +10,17 @@ template <TCompareOp Op>
 [[gnu::always_inline]] inline void Comparison(const Variant& a, const Variant& b, Variant& result) {
   result = Variant(Compare<Op>(a, b));
 }
-using TGreaterFunc = TBinaryFunc<&Comparison<TCompareOp::Greater>>;
-using TLessFunc = TBinaryFunc<&Comparison<TCompareOp::Less>>;
-using TEqualFunc = TBinaryFunc<&Comparison<TCompareOp::Equal>>;
-using TUnEqualFunc = TBinaryFunc<&Comparison<TCompareOp::UnEqual>>;
-using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>>;
-using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>>;
+using TGreaterFunc = TBinaryFunc<&Comparison<TCompareOp::Greater>, TFlatOp::Greater>;
+using TLessFunc = TBinaryFunc<&Comparison<TCompareOp::Less>, TFlatOp::Less>;
+using TEqualFunc = TBinaryFunc<&Comparison<TCompareOp::Equal>, TFlatOp::Equal>;
+using TUnEqualFunc = TBinaryFunc<&Comparison<TCompareOp::UnEqual>, TFlatOp::UnEqual>;
+using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>, TFlatOp::GreaterEqual>;
+using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>, TFlatOp::LessEqual>;
 
 [[gnu::always_inline]] inline void Not(const Variant& value, Variant& result) {
   result = Variant(!BooleanOf(value));
 }
-using TNotFunc = TUnaryFunc<&Not>;
+using TNotFunc = TUnaryFunc<&Not, TFlatOp::Not>;
 
 enum class TLogicOp { And, Or, Xor };
 
@@ -31,9 +31,9 @@ template <TLogicOp Op>
   const bool b = BooleanOf(second);
   result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
 }
-using TAndFunc = TBinaryFunc<&Logic<TLogicOp::And>>;
-using TOrFunc = TBinaryFunc<&Logic<TLogicOp::Or>>;
-using TXorFunc = TBinaryFunc<&Logic<TLogicOp::Xor>>;
+using TAndFunc = TBinaryFunc<&Logic<TLogicOp::And>, TFlatOp::And>;
+using TOrFunc = TBinaryFunc<&Logic<TLogicOp::Or>, TFlatOp::Or>;
+using TXorFunc = TBinaryFunc<&Logic<TLogicOp::Xor>, TFlatOp::Xor>;
 
 }  // namespace
 

@@ -16,15 +16,25 @@ TVarExpr& VarNode(TExpr* node) {
   return *static_cast<TVarExpr*>(node);
 }
 
-bool IsTrue(TExpr* condition, Variant& scratch) {
+// A call's flat code where it has one, else the call.
+inline bool IsTrue(TExpr* condition, Variant& scratch) {
+  bool value;
+  if (condition->NodeKind() == TExprKind::Func && static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
+    return value;
+  }
   return BooleanOf(condition->ValueOf(scratch));
+}
+
+inline void RunStatement(TExpr* statement, Variant& scratch) {
+  if (statement->NodeKind() == TExprKind::Func && static_cast<TFuncExpr*>(statement)->ExecuteFlat()) return;
+  statement->EvalNode(scratch);
 }
 
 // Runs one iteration's statements. False when a break ended the loop; a
 // continue only cuts the iteration short.
-inline bool RunBody(TExprList body, Variant& scratch) {
+[[gnu::always_inline]] inline bool RunBody(TExprList body, Variant& scratch) {
   try {
-    for (TExpr* statement : body) statement->EvalNode(scratch);
+    for (TExpr* statement : body) RunStatement(statement, scratch);
   } catch (const EBreak&) {
     return false;
   } catch (const EContinue&) {
@@ -35,7 +45,7 @@ inline bool RunBody(TExprList body, Variant& scratch) {
 // A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
 // call's stop test, so every iteration lets messages through and tests for a
 // stop itself.
-void EndIteration(const TFunction& loop) {
+[[gnu::always_inline]] inline void EndIteration(const TFunction& loop) {
   loop.ProcessMessages();
   loop.CheckStop();
 }
@@ -45,7 +55,7 @@ class TBeginFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant&) override {
     Variant scratch;
-    for (TExpr* statement : args) statement->EvalNode(scratch);
+    for (TExpr* statement : args) RunStatement(statement, scratch);
   }
 };
 
@@ -149,6 +159,7 @@ void DirectSetAppend(TExprList args, Variant& result) {
 class TSetFunc final : public TFunction {
  public:
   using TFunction::TFunction;
+  TFlatOp FlatOp() const override { return TFlatOp::Set; }
   void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
   TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
     const TVarExpr& target = VarNode(args[0]);
@@ -204,7 +215,7 @@ class TIfFunc final : public TFunction {
   using TFunction::TFunction;
   void Eval(int pat, TExprList args, Variant&) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch) && pat == 0) args[1]->EvalNode(scratch);
+    if (IsTrue(args[0], scratch) && pat == 0) RunStatement(args[1], scratch);
   }
 };
 
@@ -215,9 +226,9 @@ class TIfElseFunc final : public TFunction {
   void Eval(int pat, TExprList args, Variant&) override {
     Variant scratch;
     if (IsTrue(args[0], scratch)) {
-      args[1]->EvalNode(scratch);
+      RunStatement(args[1], scratch);
     } else if (pat == 0) {
-      args[2]->EvalNode(scratch);
+      RunStatement(args[2], scratch);
     }
   }
 };
@@ -268,6 +279,7 @@ class TForFunc final : public TFunction {
                           end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
     const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
     const std::int64_t delta = counting ? step.AsInteger() : 0;
+    const std::int64_t low = up ? first : last, high = up ? last : first;
     TDataItem& item = *variable.Item;
     auto counts = [&] {
       return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
@@ -278,7 +290,7 @@ class TForFunc final : public TFunction {
       bool inRange;
       if (counts()) {
         const std::int64_t current = item.Value.AsInteger();
-        inRange = up ? first <= current && current <= last : current <= first && current >= last;
+        inRange = low <= current && current <= high;
       } else {
         const Variant& current = variable.ValueOf(element);
         inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&

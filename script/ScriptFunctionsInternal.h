@@ -156,21 +156,24 @@ TDirectCall BindBinary(TExprList args, std::span<const int> effective) {
 }
 
 // A built-in whose arguments all pass by value and whose work is Compute over their values, with a direct
-// call for every kind of argument node. Compute's result always fits the declared result type.
-template <TUnaryCompute Compute>
+// call for every kind of argument node and Op for the flat code. Compute's result always fits the declared
+// result type.
+template <TUnaryCompute Compute, TFlatOp Op>
 class TUnaryFunc final : public TFunction {
  public:
   using TFunction::TFunction;
+  TFlatOp FlatOp() const override { return Op; }
   void Eval(int, TExprList args, Variant& result) override { Compute(ValueArg(args, 0), result); }
   TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
     return BindUnary<Compute>(args, effective);
   }
 };
 
-template <TBinaryCompute Compute>
+template <TBinaryCompute Compute, TFlatOp Op>
 class TBinaryFunc final : public TFunction {
  public:
   using TFunction::TFunction;
+  TFlatOp FlatOp() const override { return Op; }
   void Eval(int, TExprList args, Variant& result) override {
     Compute(ValueArg(args, 0), ValueArg(args, 1), result);
   }
@@ -208,11 +211,29 @@ inline std::int64_t ExactIntegerResult(TArithmeticOp op, std::int64_t x, std::in
   return op == TArithmeticOp::Add ? x + y : op == TArithmeticOp::Subtract ? x - y : x * y;
 }
 
+// An exact result of two Integers wrapped around to 32 bits.
+inline std::int32_t WrapToInteger(std::int64_t exact) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
+}
+
+// +, - or * on two numbers in extended precision, rounded to a Float.
+inline double ExtendedResult(TArithmeticOp op, long double x, long double y) {
+  return static_cast<double>(op == TArithmeticOp::Add        ? x + y
+                             : op == TArithmeticOp::Subtract ? x - y
+                                                             : x * y);
+}
+
+// Whether div and mod have a result for these Integers: not for a zero divisor, nor for the one quotient
+// that does not fit in 32 bits.
+inline bool IntegerDivisionDefined(std::int32_t dividend, std::int32_t divisor) {
+  return divisor != 0 && !(dividend == INT32_MIN && divisor == -1);
+}
+
 // An exact result of two Integers: wrapped around to 32 bits when promote is
 // false, as a Float when it does not fit and promote is true.
 inline void StoreIntegerResult(std::int64_t exact, bool promote, Variant& result) {
   if (!promote || exact == static_cast<std::int32_t>(exact)) {
-    result = Variant(static_cast<std::int32_t>(static_cast<std::uint32_t>(exact)));
+    result = Variant(WrapToInteger(exact));
   } else {
     result = Variant(static_cast<double>(exact));
   }
@@ -237,10 +258,7 @@ template <TArithmeticOp Op>
              (kb == TVarKind::Double || kb == TVarKind::Integer)) {
     const long double x = ka == TVarKind::Double ? a.AsFloat() : a.AsInteger();
     const long double y = kb == TVarKind::Double ? b.AsFloat() : b.AsInteger();
-    const long double exact = Op == TArithmeticOp::Add        ? x + y
-                              : Op == TArithmeticOp::Subtract ? x - y
-                                                              : x * y;
-    result = Variant(static_cast<double>(exact));
+    result = Variant(ExtendedResult(Op, x, y));
   } else {
     MixedArithmetic(Op, a, b, promote, result);
   }

@@ -37,6 +37,9 @@ class TFunction {
   // hand back a direct call that does what computing the arguments, Eval and the result check would do for
   // these nodes while their flags stay as matched. Null, the default, keeps the general path.
   virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
+  // What the function does for the flat code: one of the built-in operators or the assignment, whose work
+  // the flat code's steps do for Integers, Floats and Booleans; None, the default, for every other.
+  virtual TFlatOp FlatOp() const { return TFlatOp::None; }
 
   void AddPattern(std::unique_ptr<TTypes> types);
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
@@ -133,14 +136,17 @@ extern int registriesStopping;
   }
 }
 
-// Every statement and operator runs through here. A site whose match holds runs its direct call when the
-// function gave one; everything else takes the function's general protocol. A direct call keeps nothing in
-// the site, so it may run while the site is in use.
+// Every statement and operator runs through here. The node's flat code runs when it has one and its guards
+// hold; else a site whose match holds runs its direct call when the function gave one, and the node may make
+// its flat code after it; everything else takes the function's general protocol. Neither keeps anything in
+// the site, so they may run while the site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
   try {
     Func->CheckStop();
-    if (site_.Direct && site_.FlagsHold()) {
+    if (RunFlat(value)) {
+    } else if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
+      if (flatTries_ || flat_) Flatten();
     } else {
       CallGeneral(value);
     }
@@ -153,6 +159,24 @@ extern int registriesStopping;
 [[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
   if (StackIsLow()) return Eval(value);
   RunCall(value);
+}
+
+// Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
+// the calls.
+inline bool CallsOnlyCompute() {
+  return detail::quietScriptHost && !detail::registriesStopping;
+}
+
+inline bool TFuncExpr::TestFlat(bool& value) const {
+  TFlatCode::TSlot out;
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !CallsOnlyCompute() || !flat_->Compute(out)) return false;
+  value = out.Boolean;
+  return true;
+}
+
+inline bool TFuncExpr::ExecuteFlat() const {
+  TFlatCode::TSlot out;
+  return flat_ && CallsOnlyCompute() && flat_->Compute(out);
 }
 
 inline bool TFunction::ProcessesMessages() const {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -117,6 +119,21 @@ class Variant {
   const TVariantArray& AsArray() const { return *Checked(TVarKind::Array).a_; }
   // The array for changing it; it is copied first when another Variant shares it.
   TVariantArray& MutableArray();
+  // Whether this is an Array whose elements another Variant shares, so that changing it would copy them.
+  bool SharesArray() const { return kind_ == TVarKind::Array && a_.use_count() > 1; }
+  // MutableArray for an Array that SharesArray has found unshared: nothing to copy or check.
+  TVariantArray& UnsharedArray() {
+    assert(kind_ == TVarKind::Array && !SharesArray());
+    return *a_;
+  }
+
+  // Makes this a Float, writing the number straight into place: a number computed in extended precision
+  // is rounded into the Variant's own memory.
+  void SetFloat(double value) noexcept {
+    if (OwnsStorage()) Destroy();
+    kind_ = TVarKind::Double;
+    std::memcpy(&bits_, &value, sizeof value);
+  }
 
   friend bool operator==(const Variant& a, const Variant& b);
 
@@ -187,6 +204,13 @@ class TVariantArray {
   Variant Element(size_t n) const;
   // Stores `value` converted to the element kind.
   void SetElement(size_t n, const Variant& value);
+  // The element n of an array of that kind, read and written as the number or truth value itself.
+  int32_t IntegerAt(size_t n) const { return integers_[n]; }
+  double FloatAt(size_t n) const { return floats_[n]; }
+  bool BooleanAt(size_t n) const { return booleans_[n] != 0; }
+  void SetIntegerAt(size_t n, int32_t value) { integers_[n] = value; }
+  void SetFloatAt(size_t n, double value) { floats_[n] = value; }
+  void SetBooleanAt(size_t n, bool value) { booleans_[n] = value; }
   // Gives the last dimension `size` elements, keeping those that remain; the new ones are empty-initialised.
   void ResizeLast(int size);
 

@@ -37,7 +37,8 @@ std::unique_ptr<TExpr> Const(int value) {
 // Runs the node once per iteration and reports the heap allocations each call made.
 void Measure(benchmark::State& state, TFuncExpr& node, int callsPerRun) {
   Variant result;
-  node.Eval(result);  // the first call matches the pattern and fills the node's storage
+  node.Eval(result);  // the first call matches the pattern and fills the node's storage,
+  node.Eval(result);  // the second makes the flat code of a built-in's call once, which later calls run
   const long before = allocations.load();
   for (auto _ : state) {
     node.Eval(result);

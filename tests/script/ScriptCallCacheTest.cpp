@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ class TRetypeFunc final : public TFunction {
   TScript& script_;
 };
 
+// Narrow(name): stores the Integer the script's item holds again as a 16-bit integer, as a host may: the
+// item keeps its flags, its value another kind.
+class TNarrowFunc final : public TFunction {
+ public:
+  explicit TNarrowFunc(TScript& script) : TFunction("NARROW", {STRING}, VOID), script_(script) {}
+  void Eval(int, TExprList args, Variant&) override {
+    Variant name;
+    TDataItem* item = ItemNamed(script_, UpperCase(args[0]->ValueOf(name).AsString()));
+    if (item && item->Value.Kind() == TVarKind::Integer) {
+      item->Value = Variant::SmallInt(static_cast<int16_t>(item->Value.AsInteger()));
+    }
+  }
+
+ private:
+  TScript& script_;
+};
+
 // Late(): registers EXTRA (returning 7) in the registry while the script runs.
 class TLateFunc final : public TFunction {
  public:
@@ -106,21 +124,24 @@ struct TOutcome {
   int processed = 0;
 };
 
-// One script run from a fresh registry and component, with the caches on or off. `onProcess`, if given,
-// runs at every message pass with the script component.
+// One script run from a fresh registry and component, with the caches on or off, under a host that counts
+// its message passes or under the quiet default host, with which the calls also run as flat code.
+// `onProcess`, if given, runs at every message pass with the script component.
 TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
-                 const std::function<void(TScript&, int)>& onProcess = {}) {
+                 const std::function<void(TScript&, int)>& onProcess = {}, bool quiet = false) {
   SetCallCaches(caches);
-  FakeScriptHost host;
+  std::optional<FakeScriptHost> host;
+  if (!quiet) host.emplace();
   TFuncs funcs;
   TScript script;
   TOutcome outcome;
   funcs.Add(std::make_unique<TPrintFunc>(outcome.output));
   funcs.Add(std::make_unique<TRetypeFunc>(script));
+  funcs.Add(std::make_unique<TNarrowFunc>(script));
   funcs.Add(std::make_unique<TLateFunc>());
   script.SetFunctions(&funcs);
   script.SetBlocking(blocking);
-  if (onProcess) host.onProcess = [&] { onProcess(script, host.processed); };
+  if (onProcess) host->onProcess = [&] { onProcess(script, host->processed); };
   script.SetText(text);
   try {
     // Twice: the second run starts from the sites the first one left.
@@ -130,11 +151,13 @@ TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
   } catch (const std::exception& e) {
     outcome.error = e.what();
   }
-  outcome.processed = host.processed;
+  if (host) outcome.processed = host->processed;
   SetCallCaches(true);
   return outcome;
 }
 
+// The script's outcome with the caches on and off, under the counting host and (when no message pass is to
+// change anything) under the quiet one.
 void ExpectSamePaths(const std::string& text, bool blocking = false,
                      const std::function<void(TScript&, int)>& onProcess = {}) {
   const TOutcome cached = RunOnce(text, true, blocking, onProcess);
@@ -142,6 +165,10 @@ void ExpectSamePaths(const std::string& text, bool blocking = false,
   EXPECT_EQ(cached.output, general.output) << text;
   EXPECT_EQ(cached.error, general.error) << text;
   EXPECT_EQ(cached.processed, general.processed) << text;
+  if (onProcess) return;
+  const TOutcome flat = RunOnce(text, true, blocking, {}, true);
+  EXPECT_EQ(flat.output, general.output) << "quiet host: " << text;
+  EXPECT_EQ(flat.error, general.error) << "quiet host: " << text;
 }
 
 // Values of every kind, as constants and as what variables and array elements hold.
@@ -267,6 +294,82 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
       if (processed == at) script.Functions()->SetStopRequested(true);
     });
   }
+}
+
+// Kinds of value a variable is given in the middle of a loop, so that what the loop's statements were
+// compiled for stops holding.
+const char* const kRetyped[] = {"7", "0.25", "TRUE", "'s'"};
+
+// Assignments, conditions and elements over two variables that start as `left` and `right`, looping so that
+// the statements run as flat code; on the third round x is given the value `retype`, and the last round
+// reads one element past the end of the arrays.
+std::string FlatScript(const char* left, const char* op, const char* right, const char* retype) {
+  const std::string l = left, o = op, r = right;
+  return "SetArray(a, INTEGER, 5); SetArray(f, FLOAT, 5); SetArray(b, BOOLEAN, 5); x := " + l +
+         "; y := " + r + "; i := 0; WHILE i < 6 DO BEGIN z := x " + o + " y; w := (x " + o + " y) = (y " + o +
+         " x); IF (x " + o +
+         " y) = z THEN Print(z, w) ELSE Print(w); a[i] := i * 3 - a[i]; f[i] := f[i] + "
+         "i * 0.1; b[i] := NOT b[i] xor (i mod 2 = 0); Print(a[i], f[i], b[i], -a[i], a[i] div (i + 1), "
+         "a[i] mod (i - 9)); IF i = 2 THEN Retype('x', " +
+         retype + "); i := i + 1 END";
+}
+
+TEST(ScriptCallCacheTest, FlatCodeOverEveryPairOfKindsWithKindsChangedMidRun) {
+  const char* const values[] = {"3",    "0",       "2147483647", "-2147483648", "2.5",
+                                "-0.0", "(0 / 0)", "TRUE",       "'ab'"};
+  const char* const ops[] = {"+", "-", "*", "/", "div", "mod", "<", ">=", "=", "<>", "and", "xor"};
+  for (const char* op : ops) {
+    for (const char* left : values) {
+      for (const char* right : values) {
+        for (const char* retype : kRetyped) {
+          const TOutcome flat = RunOnce(FlatScript(left, op, right, retype), true, false, {}, true);
+          const TOutcome general = RunOnce(FlatScript(left, op, right, retype), false, false, {}, true);
+          ASSERT_EQ(flat.output, general.output) << FlatScript(left, op, right, retype);
+          ASSERT_EQ(flat.error, general.error) << FlatScript(left, op, right, retype);
+        }
+      }
+    }
+  }
+}
+
+TEST(ScriptCallCacheTest, FlatCodeHandsBackWhereTheCallsDiffer) {
+  const char* const cases[] = {
+      // Wrap-around, the extended-precision intermediate, NaN and the Integer-Float mixes.
+      "s := 2147483600; FOR i := 1 TO 100 DO s := s + i; Print(s); s := s * 65536; Print(s, -s, s - 1)",
+      "x := 0.0; FOR i := 1 TO 100 DO x := x + i * 0.1; Print(x); y := 1e308; y := y * 10 / 10; Print(y)",
+      "x := 1 / 3; y := 0.0; FOR i := 1 TO 30 DO y := y + x * i - i / 7; Print(y, x * 3 = 1, x < 0.3333)",
+      "n := 0 / 0; FOR i := 1 TO 2 DO Print(n = n, n <> n, n < 1, n >= n, -n)",
+      "m := -2147483647 - 1; FOR i := 1 TO 3 DO Print(m div (i - 2), m mod (i - 2), -m)",
+      // A variable whose value changes its kind while its flags stay, between two statements or inside a
+      // loop.
+      "x := 5; FOR i := 1 TO 4 DO BEGIN IF i = 3 THEN Narrow('x'); y := x + i; Print(y, x * 2, x < 7) END",
+      "SetArray(a, INTEGER, 3); i := 1; a[i] := 4; Narrow('i'); a[i] := a[i] + 1; Print(a[i], i)",
+      // Arrays: another shape or kind given in mid-loop, shared with a copy, indices out of bounds.
+      "SetArray(a, INTEGER, 4); FOR i := 0 TO 3 DO BEGIN a[i] := i * i; IF i = 1 THEN SetArray(a, FLOAT, 4) "
+      "END; "
+      "Print(a[0], a[3])",
+      "SetArray(a, INTEGER, 4); FOR i := 0 TO 5 DO BEGIN a[i] := i; IF i = 1 THEN SetArray(a, 2) END",
+      "SetArray(a, INTEGER, 4); b := a; FOR i := 0 TO 3 DO a[i] := i + 1; Print(a[2], b[2]); b := a; a[0] := "
+      "9; "
+      "Print(a[0], b[0])",
+      "SetArray(a, INTEGER, 2, 2); FOR i := 0 TO 1 DO a[i, 1] := i; s := 0; FOR i := 0 TO 1 DO s := s + a[i, "
+      "1]; "
+      "Print(s)",
+      "SetArray(a, FLOAT, 3); FOR i := 0 TO 2 DO a[i] := i; Print(a[1])",
+      "SetArray(a, INTEGER, 3); FOR i := 0 TO 3 DO a[-i] := i",
+      "SetArray(a, BOOLEAN, 3); FOR i := 0 TO 2 DO a[i] := i > 0; s := 0; FOR i := 0 TO 2 DO IF a[i] THEN s "
+      ":= s "
+      "+ 1; Print(s, a[0] or a[1], a[0] and a[1])",
+      // Assignments that the calls refuse, and one that changes the target's kind.
+      "x := 0.5; FOR i := 1 TO 3 DO x := x + i; Print(x); x := 1; Print(x)",
+      "i := 0; WHILE i < 5 DO BEGIN i := i + 1; IF i = 3 THEN i := 3.5 END",
+      "b := TRUE; FOR i := 1 TO 4 DO b := b xor (i > 2); Print(b); b := 1",
+      "c := 0; REPEAT c := c + 1; d := c * 2 UNTIL d > 10; Print(c, d)",
+      // Constants and host functions in the subtree, and a function registered while the script runs.
+      "CONST k = 3; s := 0; FOR i := 1 TO 5 DO s := s + i * k - Retype('t', i); Print(s, t)",
+      "Late; s := 0; FOR i := 1 TO 3 DO s := s + i; Print(s)",
+  };
+  for (const char* text : cases) ExpectSamePaths(text);
 }
 
 TEST(ScriptCallCacheTest, FunctionsRegisteredLaterTakeEffectAtTheNextCompile) {

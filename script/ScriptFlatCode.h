@@ -1,0 +1,81 @@
+// Flat code: a call's subtree of built-in operators over variables, constants and array elements, and an
+// assignment of such a subtree, compiled into a tree of small functions on plain Integers, Floats and
+// Booleans. A call node runs it in place of its subtree's calls once their sites have matched, and takes the
+// calls again as soon as anything differs from what the code was made for. Used by the call nodes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "script/ScriptVariant.h"
+
+namespace halvane {
+
+class TFuncExpr;
+
+// What a built-in does, for the flat code; None for every other function.
+enum class TFlatOp : uint8_t {
+  None,
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Div,
+  Mod,
+  Greater,
+  Less,
+  Equal,
+  UnEqual,
+  GreaterEqual,
+  LessEqual,
+  Not,
+  And,
+  Or,
+  Xor,
+  Set,
+};
+
+// The code keeps what every call of the subtree would check as guards: each variable's flags as its call
+// sites matched them and the exact kind of its value, an array's shape and an index's bounds. It runs only
+// while the calls it stands for would do nothing between them but compute: with the quiet host and no stop
+// requested, when their stop tests and message passes do nothing, so that no code runs while it does and it
+// may run in place of the whole call, stop test and message pass included.
+class TFlatCode {
+ public:
+  // A value the code works on, of the kind the code knows it to have.
+  union TSlot {
+    std::int32_t Integer;
+    double Float;
+    bool Boolean;
+  };
+  struct TNode;  // one call, element or assignment of the subtree
+  using TFn = bool (*)(const TNode& node, TSlot& out);
+
+  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
+  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
+  // call).
+  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+
+  // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty),
+  // when the calls would do nothing but compute (CallsOnlyCompute). False when they would do more or a guard
+  // fails, which includes every case in which a call would raise an error or allocate: then nothing has
+  // changed, and the calls themselves must run.
+  bool Run(Variant& result) const;
+  // Run without the test of CallsOnlyCompute, for callers that made it, with the value (none for an
+  // assignment) in `out` as the kind ResultFlag names.
+  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
+  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
+
+  ~TFlatCode();
+
+ private:
+  TFlatCode() = default;
+
+  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
+  const TNode* root_ = nullptr;
+  TFn rootFn_ = nullptr;
+  int resultFlag_ = VOID;
+};
+
+}  // namespace halvane
