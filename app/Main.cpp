@@ -9,6 +9,7 @@
 
 #include "app/ModelView.h"
 #include "app/Startup.h"
+#include "effects/FireSettings.h"
 #include "render/Application.h"
 #include "render/Input.h"
 #include "render/MessageBox.h"
@@ -191,15 +192,9 @@ void TMainForm::ReportFailure(const std::string& message) {
 
 void TMainForm::CreateFire() {
   Fire = std::make_unique<TFire>();
-  Fire->UpdateInterval = 0;
-  Fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  const std::string texture = "Data\\Textures\\particle.JPG";
-  if (!Fire->LoadTexture(texture))
-    ReportFailure(LoadFailure("particle texture " + texture, Fire->Texture.LoadError()));
-  Fire->Origin = MakeVector(0, 1, 0);
-  Fire->ParticleSize = 0.5f;
-  Fire->Decay = 0.1f;
-  Fire->Init(30);
+  if (!SetUpFire(*Fire))
+    ReportFailure(
+        LoadFailure(std::string("particle texture ") + kFireTextureFile, Fire->Texture.LoadError()));
 }
 
 // --camera puts the camera where it says; a model of the user's own is

@@ -25,6 +25,13 @@ bool TMainForm::RunStartupSteps(const std::vector<TStartupStep>& steps, std::str
                  " characters is longer than the console's input line of " + std::to_string(inputLength) +
                  ": " + step.Value;
       return false;
+    } else if (const size_t key = step.Value.find_first_of("\b\r"); key != std::string::npos) {
+      // Typed into the console, a Backspace would edit the line and a CR would run what came before it.
+      if (error)
+        *error = "--exec line holds a " +
+                 std::string(step.Value[key] == '\b' ? "Backspace" : "carriage return") + " at character " +
+                 std::to_string(key + 1) + ", which the console would take as a key";
+      return false;
     }
   }
   for (size_t i = 0; i < steps.size(); ++i) {

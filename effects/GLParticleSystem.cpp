@@ -12,8 +12,14 @@ namespace halvane {
 
 namespace {
 
-// Every attribute group the particles' draw may touch.
-constexpr GLbitfield kAllAttributeGroups = 0xFFFFF;
+// The attribute groups of what the draw changes and the stack puts back:
+// blending and its factors, and the current colour and texture coordinate,
+// which drawing from colour and texture-coordinate arrays leaves undefined.
+// Depth writes end switched on, and the texture binding is put back by hand:
+// the texture group (let alone all groups) saves and restores every texture
+// target's state, which costs more than the draw where the fire has little
+// to fill.
+constexpr GLbitfield kSavedAttributeGroups = GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT;
 
 }  // namespace
 
@@ -82,11 +88,14 @@ bool TParticleSystem::Update(uint32_t Time) {
 }
 
 void TParticleSystem::DrawParticles(TCamera& Camera, bool saveMatrix) {
-  glPushAttrib(kAllAttributeGroups);
+  glPushAttrib(kSavedAttributeGroups);
+  GLint texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
   glDepthMask(GL_FALSE);
   glTranslatef(Origin.x, Origin.y, Origin.z);
   if (saveMatrix) glPushMatrix();
   DrawBillboards(Camera);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
   glPopAttrib();
   glDepthMask(GL_TRUE);
   if (saveMatrix) glPopMatrix();
@@ -97,20 +106,13 @@ void TParticleSystem::DrawBillboards(TCamera& Camera) {
   if (count == 0) return;
   TMatrix rotation;  // every billboard turns by the same matrix
   Camera.GetRotationMatrix(rotation);
-  if (corners_.size() < count * 4) corners_.resize(count * 4);
+  const std::span<TBillboardCorner> corners = billboards_.Corners(count);
   for (size_t i = 0; i < count; ++i) {
     TParticle& particle = *Particles[i];
     particle.Billboard.Color.a = particle.Life;
-    particle.Billboard.GetCorners(rotation, std::span<TBillboardCorner, 4>(&corners_[i * 4], 4));
+    particle.Billboard.GetCorners(rotation, corners.subspan(i * 4).first<4>());
   }
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  constexpr GLsizei stride = sizeof(TBillboardCorner);
-  glTexCoordPointer(2, GL_FLOAT, stride, &corners_[0].s);
-  glColorPointer(4, GL_FLOAT, stride, &corners_[0].r);
-  glVertexPointer(4, GL_FLOAT, stride, &corners_[0].x);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  billboards_.BeginDraw(count, UseBufferObjects);
   // As each billboard's draw does: additive blending with its texture bound,
   // nothing of either for one without a texture.
   for (size_t first = 0; first < count;) {
@@ -124,7 +126,7 @@ void TParticleSystem::DrawBillboards(TCamera& Camera) {
     glDrawArrays(GL_QUADS, static_cast<GLint>(first * 4), static_cast<GLsizei>((end - first) * 4));
     first = end;
   }
-  glPopClientAttrib();
+  billboards_.EndDraw();
 }
 
 void TParticleSystem::Draw(TCamera& Camera) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/GLBillboard.h"
+#include "effects/GLBillboardArray.h"
 #include "scene/Base3DObject.h"
 #include "ui/GLTexture.h"
 
@@ -40,19 +41,25 @@ class TParticleSystem : public T3DObject {
   // re-emitted per update and their ages fall out of step. AllDead is true
   // when no particle survived before the pass ended.
   bool Update(uint32_t Time) override;
-  // Nothing when AllDead. Otherwise the particles between a save and a
-  // restore of every attribute group, with depth writes off (the depth test
-  // is left as it is), after a translation by Origin that EndDraw removes.
-  // The picture is that of each particle's billboard drawn in list order;
-  // they go as one vertex array of quads, one draw per run of particles with
-  // the same texture. The array is a client array: no array buffer may be
-  // bound and no other vertex array enabled (the frame leaves none); the
-  // client vertex-array state is saved and restored around it.
+  // Nothing when AllDead. Otherwise the particles with depth writes off
+  // (the depth test is left as it is), after a translation by Origin that
+  // EndDraw removes. The picture is that of each particle's billboard drawn
+  // in list order; they go as one vertex array of quads, one draw per run of
+  // particles with the same texture (see TBillboardArray for what the
+  // arrays need). Afterwards depth writes are on and every other piece of GL
+  // state the draw changes is as it was: blending and its factors, the 2D
+  // texture binding, the current colour and texture coordinate and the
+  // client vertex-array state.
   void Draw(TCamera& Camera) override;
   virtual void AddParticle();
   // Re-emits the particle at Index; std::out_of_range for an index outside
   // the list.
   virtual void ResetParticle(int32_t Index);
+
+  // Whether the particles go through a vertex array object of their own,
+  // known after the first draw; without, the client state is saved and
+  // restored around each draw.
+  bool DrawsFromVertexArrayObject() const { return billboards_.UsesVertexArrayObject(); }
 
   // Loads Texture; TextureName := FileName only on success.
   bool LoadTexture(const std::string& FileName);
@@ -71,6 +78,9 @@ class TParticleSystem : public T3DObject {
   TTexture Texture;     // shared by every particle's billboard
   float Decay = 0.03f;  // life lost per update
   bool AllDead = false;
+  // Read by the first draw: false keeps client arrays even where the
+  // context offers buffer and vertex array objects (tests compare the two).
+  bool UseBufferObjects = true;
   // Six draws per emission give the velocity.
   std::function<double()> Random = PlatformRandom;
 
@@ -84,9 +94,7 @@ class TParticleSystem : public T3DObject {
   void Emit(TParticle& particle);
   void DrawBillboards(TCamera& Camera);
 
-  // The particles' corners for the draw; grows with the particles, so a
-  // frame allocates nothing.
-  std::vector<TBillboardCorner> corners_;
+  TBillboardArray billboards_;  // the particles' corners for the draw
 };
 
 class TFire : public TParticleSystem {

@@ -26,13 +26,21 @@ bool Look(T& entry, const char* name) {
   return entry != nullptr;
 }
 
+// The version string starts with at least major.minor.
+bool VersionAtLeast(const char* version, int wantMajor, int wantMinor) {
+  int major = 0, minor = 0;
+  return version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+         (major > wantMajor || (major == wantMajor && minor >= wantMinor));
+}
+
+const char* ContextString(GLenum name) {
+  return reinterpret_cast<const char*>(glGetString(name));
+}
+
 }  // namespace
 
 TBufferSupport BufferSupport(const char* version, const char* extensions) {
-  int major = 0, minor = 0;
-  if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-      (major > 1 || (major == 1 && minor >= 5)))
-    return TBufferSupport::Core;
+  if (VersionAtLeast(version, 1, 5)) return TBufferSupport::Core;
   if (extensions != nullptr && HasExtension(extensions, "GL_ARB_vertex_buffer_object"))
     return TBufferSupport::Extension;
   return TBufferSupport::None;
@@ -40,18 +48,33 @@ TBufferSupport BufferSupport(const char* version, const char* extensions) {
 
 bool GetBufferFunctions(TGLBufferFunctions& functions) {
   functions = {};
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const TBufferSupport support = BufferSupport(version, extensions);
+  const TBufferSupport support = BufferSupport(ContextString(GL_VERSION), ContextString(GL_EXTENSIONS));
   if (support == TBufferSupport::None) return false;
   const bool core = support == TBufferSupport::Core;
   TGLBufferFunctions found;
   if (Look(found.GenBuffers, core ? "glGenBuffers" : "glGenBuffersARB") &&
       Look(found.DeleteBuffers, core ? "glDeleteBuffers" : "glDeleteBuffersARB") &&
       Look(found.BindBuffer, core ? "glBindBuffer" : "glBindBufferARB") &&
-      Look(found.BufferData, core ? "glBufferData" : "glBufferDataARB"))
+      Look(found.BufferData, core ? "glBufferData" : "glBufferDataARB") &&
+      Look(found.BufferSubData, core ? "glBufferSubData" : "glBufferSubDataARB"))
     functions = found;
   return functions.GenBuffers != nullptr;
+}
+
+bool VertexArraySupport(const char* version, const char* extensions) {
+  return VersionAtLeast(version, 3, 0) ||
+         (extensions != nullptr && HasExtension(extensions, "GL_ARB_vertex_array_object"));
+}
+
+bool GetVertexArrayFunctions(TGLVertexArrayFunctions& functions) {
+  functions = {};
+  if (!VertexArraySupport(ContextString(GL_VERSION), ContextString(GL_EXTENSIONS))) return false;
+  TGLVertexArrayFunctions found;
+  if (Look(found.GenVertexArrays, "glGenVertexArrays") &&
+      Look(found.DeleteVertexArrays, "glDeleteVertexArrays") &&
+      Look(found.BindVertexArray, "glBindVertexArray"))
+    functions = found;
+  return functions.GenVertexArrays != nullptr;
 }
 
 }  // namespace halvane

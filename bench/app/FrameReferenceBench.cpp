@@ -35,6 +35,7 @@
 #include "ase/ASEMesh.h"
 #include "ase/ConvexSolids.h"
 #include "bench/support/AllocationCounter.h"
+#include "effects/FireSettings.h"
 #include "effects/GLParticleSystem.h"
 #include "render/Application.h"
 #include "render/GLClass.h"
@@ -333,13 +334,7 @@ bool MakeScene(std::string* error) {
   s.mesh->UseVertexNormals = true;
   s.mesh->BuildBoundingVolumes();
   s.fire = std::make_unique<TFire>();
-  s.fire->UpdateInterval = 0;
-  s.fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  s.fire->LoadTexture("Data\\Textures\\particle.JPG");
-  s.fire->Origin = MakeVector(0, 1, 0);
-  s.fire->ParticleSize = 0.5f;
-  s.fire->Decay = 0.1f;
-  s.fire->Init(30);
+  SetUpFire(*s.fire);
   s.hall.Build(*s.mesh);
   // The font fades in over its first prints; capture it faded in.
   for (int i = 0; i < 200; ++i) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "ase/ASEMesh.h"
+#include "effects/FireSettings.h"
 #include "effects/GLParticleSystem.h"
 #include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
@@ -69,12 +70,7 @@ bool MakeScene(std::string* error) {
   made.mesh->UseVertexNormals = true;
   made.mesh->BuildBoundingVolumes();
   made.fire = std::make_unique<TFire>();
-  made.fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  made.fire->LoadTexture("Data\\Textures\\particle.JPG");
-  made.fire->Origin = MakeVector(0, 1, 0);
-  made.fire->ParticleSize = 0.5f;
-  made.fire->Decay = 0.1f;
-  made.fire->Init(30);
+  SetUpFire(*made.fire);
   scene = &made;
   return true;
 }

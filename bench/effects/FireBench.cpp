@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "effects/FireSettings.h"
 #include "effects/GLParticleSystem.h"
 #include "render/HeapSettings.h"
 #include "render/OffscreenGL.h"
@@ -78,18 +79,12 @@ bool MakeScene(TScene& scene, benchmark::State& state, float distance) {
   scene.camera->ViewVolume.FarClip = 50.0;
 
   scene.fire = std::make_unique<TFire>();
-  scene.fire->UpdateInterval = 0;
-  scene.fire->Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
   std::error_code ec;
   const char* asset = "Data/Textures/particle.JPG";
-  if (!scene.fire->LoadTexture(std::filesystem::exists(asset, ec) ? asset : WriteParticle())) {
+  if (!SetUpFire(*scene.fire, std::filesystem::exists(asset, ec) ? asset : WriteParticle())) {
     state.SkipWithError("the particle texture did not load");
     return false;
   }
-  scene.fire->Origin = MakeVector(0, 1, 0);
-  scene.fire->ParticleSize = 0.5f;
-  scene.fire->Decay = 0.1f;
-  scene.fire->Init(30);
   return true;
 }
 
@@ -130,8 +125,8 @@ void BM_FrameWithFire(benchmark::State& state) {
 // The CPU side alone: 30 particles decayed, moved and re-emitted.
 void BM_FireUpdate(benchmark::State& state) {
   TFire fire;
-  fire.Decay = 0.1f;
-  fire.Init(30);
+  ApplyFireSettings(fire);
+  fire.Init(kFireParticles);
   uint32_t time = 0;
   const uint64_t before = halvane::bench::AllocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(fire.Update(++time));

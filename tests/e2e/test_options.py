@@ -209,6 +209,15 @@ class StartupInputTest(Scratch):
                       err)
         self.assertNotRegex(out, r"frames [1-9]")
 
+    def test_exec_line_with_a_key_the_console_acts_on_is_refused_before_any_frame(self):
+        with XSession() as x:
+            for line, what in (("About;\rHelp;", "a carriage return at character 7"),
+                               ("x := 12\b3;", "a Backspace at character 8")):
+                code, out, err = run(x, "--frames", "3", "--bench", "--exec", line)
+                self.assertEqual(code, 2, err)
+                self.assertIn(f"HalvaneTest: --exec line holds {what}, which the console would take as a key", err)
+                self.assertNotRegex(out, r"frames [1-9]")
+
     def test_run_file_runs_with_the_console_commands_in_order_with_exec(self):
         script = self.path("three.txt")
         with open(script, "w") as f:

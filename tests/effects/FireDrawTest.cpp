@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/FireSettings.h"
 #include "effects/GLParticleSystem.h"
 #include "tests/effects/EffectsFixtures.h"
 #include "tests/support/GLTestContext.h"
@@ -51,13 +52,8 @@ TEST_F(FireDrawTest, AFrameLeavesTheStacksAndStateAsTheyWere) {
   const std::string path = WriteTGA("particle.tga", 2, 2, std::vector<uint8_t>(16, 200));
   glEnable(GL_TEXTURE_2D);
   TFire fire;
-  ASSERT_TRUE(fire.LoadTexture(path));
+  ASSERT_TRUE(SetUpFire(fire, path));
   EXPECT_EQ(fire.TextureName, path);
-  fire.Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  fire.Origin = MakeVector(0, 1, 0);
-  fire.ParticleSize = 0.5f;
-  fire.Decay = 0.1f;
-  fire.Init(30);
   glBindTexture(GL_TEXTURE_2D, 0);
   LookAtOrigin(camera, 0, 10);  // the fire stands two units up
 
@@ -253,11 +249,9 @@ TEST_F(FireDrawTest, TheBatchedDrawGivesTheBillboardsPicture) {
   glEnable(GL_TEXTURE_2D);
   TFire fire;
   ASSERT_TRUE(fire.LoadTexture(path));
-  fire.Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
+  ApplyFireSettings(fire);
   fire.Origin = MakeVector(0, -1, 0);
-  fire.ParticleSize = 0.5f;
-  fire.Decay = 0.1f;
-  fire.Init(30);
+  fire.Init(kFireParticles);
   fire.Particles[4]->Billboard.Texture = nullptr;
   fire.Particles[5]->Billboard.Texture = nullptr;
   fire.Particles[20]->Billboard.Texture = &other;

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "effects/FireSettings.h"
+
 namespace halvane::test {
 namespace {
 
@@ -20,14 +22,10 @@ TVector VelocityOf(int particle) {
                     static_cast<float>((Draw(n + 4) - Draw(n + 5)) / 10));
 }
 
-// The main window's fire.
-void SetUpFire(TParticleSystem& fire, int count) {
+// The main window's fire of count particles, their velocities drawn from Draw.
+void MakeFire(TParticleSystem& fire, int count) {
   fire.Random = [n = 0]() mutable { return Draw(n++); };
-  fire.UpdateInterval = 0;
-  fire.Color = MakeColor(1.0f, 0.8f, 0.1f, 0.5f);
-  fire.Origin = MakeVector(0, 1, 0);
-  fire.ParticleSize = 0.5f;
-  fire.Decay = 0.1f;
+  ApplyFireSettings(fire);
   fire.Init(count);
 }
 
@@ -56,7 +54,7 @@ TEST(ParticleSystemTest, NewSystemDefaults) {
 
 TEST(ParticleSystemTest, InitEmitsFromTheSettingsAndTheGenerator) {
   TParticleSystem fire;
-  SetUpFire(fire, 30);
+  MakeFire(fire, 30);
   fire.Init(30);  // a second Init replaces, it does not add
   ASSERT_EQ(fire.Particles.size(), 30u);
   EXPECT_EQ(fire.ParticleCount, 30);
@@ -80,7 +78,7 @@ TEST(ParticleSystemTest, InitEmitsFromTheSettingsAndTheGenerator) {
 
 TEST(ParticleSystemTest, OneUpdateMovesEveryParticle) {
   TParticleSystem fire;
-  SetUpFire(fire, 30);
+  MakeFire(fire, 30);
   EXPECT_TRUE(fire.Update(1000));
   EXPECT_FALSE(fire.AllDead);
   for (int i = 0; i < 30; ++i) {
@@ -97,7 +95,7 @@ TEST(ParticleSystemTest, OneUpdateMovesEveryParticle) {
 
 TEST(ParticleSystemTest, ReEmitsAtMostOneParticlePerUpdate) {
   TParticleSystem fire;
-  SetUpFire(fire, 30);
+  MakeFire(fire, 30);
   const TVector origin = fire.Origin;
 
   // Nine updates bring every life down to about 0.1; none is spent.
@@ -147,7 +145,7 @@ TEST(ParticleSystemTest, ReEmitsAtMostOneParticlePerUpdate) {
 
 TEST(ParticleSystemTest, UpdateBeforeTheIntervalChangesNothing) {
   TParticleSystem system;
-  SetUpFire(system, 3);
+  MakeFire(system, 3);
   system.UpdateInterval = 100;
   ASSERT_TRUE(system.Update(1000));
   const TVector position = system.Particles[0]->Billboard.Position;
@@ -161,7 +159,7 @@ TEST(ParticleSystemTest, UpdateBeforeTheIntervalChangesNothing) {
 
 TEST(ParticleSystemTest, NoParticlesUpdateAsAllDead) {
   TParticleSystem system;
-  SetUpFire(system, 0);
+  MakeFire(system, 0);
   EXPECT_TRUE(system.Particles.empty());
   EXPECT_TRUE(system.Update(5));
   EXPECT_TRUE(system.AllDead);
@@ -171,7 +169,7 @@ TEST(ParticleSystemTest, NoParticlesUpdateAsAllDead) {
 
 TEST(ParticleSystemTest, AColourChangeShowsAtTheNextEmission) {
   TParticleSystem system;
-  SetUpFire(system, 2);
+  MakeFire(system, 2);
   system.Color = MakeColor(0, 0, 1, 1);
   EXPECT_EQ(system.Particles[0]->Billboard.Color.b, 0.1f);
   system.ResetParticle(1);
@@ -181,7 +179,7 @@ TEST(ParticleSystemTest, AColourChangeShowsAtTheNextEmission) {
 
 TEST(ParticleSystemTest, ResetOutsideTheListIsRefused) {
   TParticleSystem system;
-  SetUpFire(system, 2);
+  MakeFire(system, 2);
   EXPECT_THROW(system.ResetParticle(2), std::out_of_range);
   EXPECT_THROW(system.ResetParticle(-1), std::out_of_range);
 }
