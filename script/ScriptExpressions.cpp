@@ -243,16 +243,6 @@ void TFuncExpr::Flatten() {
   flat_ = TFlatCode::Build(*this);
 }
 
-bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
-  if (detail::registriesStopping || ScriptHost().Terminated() || !flat_->Compute(out)) return false;
-  try {
-    Func->ProcessMessages();
-  } catch (...) {
-    RethrowAsCall();
-  }
-  return true;
-}
-
 void TFuncExpr::RethrowAsCall() const {
   try {
     throw;

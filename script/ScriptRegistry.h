@@ -173,6 +173,16 @@ inline bool CallsOnlyCompute() {
 // raise the stop as ever), and one message pass after it for the node's registry, none when that is
 // blocking. So a stop requested, or the application terminating, while the code runs or in a pass its calls
 // would have made between them, lands at the first call after it rather than at one of its own.
+inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
+  if (detail::registriesStopping || ScriptHost().Terminated() || !flat_->Compute(out)) return false;
+  try {
+    Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
+  }
+  return true;
+}
+
 inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
   if (!detail::quietScriptHost) return StepFlatUnderHost(out);
   return !detail::registriesStopping && flat_->Compute(out);
