@@ -145,6 +145,7 @@ extern int registriesStopping;
   try {
     Func->CheckStop();
     if (flat_ && flat_->RunStep(value)) {
+      // the flat code has done the calls' work
     } else if (site_.Direct && site_.FlagsHold()) {
       site_.Direct(argList_, value);
       if (flatTries_ || flat_) Flatten();
