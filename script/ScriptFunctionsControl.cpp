@@ -115,7 +115,7 @@ void DirectSetAppend(TExprList args, Variant& result) {
     DirectSet<true, TExprKind::Func>(args, result);
     return;
   }
-  const bool codeRuns = RunsCode(tailNode->NodeKind()) || join.Func->ProcessesMessages();
+  const bool codeRuns = RunsCode(tailNode->NodeKind()) || join.Func->PassDue();
   Variant head, tail, joined;
   const Variant* tailValue = nullptr;
   bool inPlace = false;

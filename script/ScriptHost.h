@@ -68,6 +68,11 @@ inline void AskScriptHostAtNextCall() {
   detail::scriptHostLooks.stopTestsLeft = 1;
 }
 
+// Whether the next call's message pass reaches the installed host.
+inline bool ScriptHostPassDue() {
+  return detail::scriptHostLooks.passesLeft == 1;
+}
+
 // A call's message pass through the installed host, made when its count is up. Callers test first that the
 // host is not the default.
 inline void ScriptHostPass() {

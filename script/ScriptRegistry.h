@@ -55,6 +55,9 @@ class TFunction {
   void ProcessMessages() const;
   // Whether ProcessMessages may run anything: false for a blocking registry or the default host.
   bool ProcessesMessages() const;
+  // Whether this call's ProcessMessages will run the host's pass: as ProcessesMessages, and false too for a
+  // host looked at every so many calls whose pass is not due now.
+  bool PassDue() const { return ProcessesMessages() && ScriptHostPassDue(); }
 
   TFuncs* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }

@@ -6,6 +6,7 @@
 // host's own work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -113,18 +114,19 @@ void BM_Lua(benchmark::State& state, const char* chunk) {
   lua_close(lua);
 }
 
-// Keeps each run's CPU time per iteration so the ratios can be printed after the table: the median of the
-// repetitions when there are several (run them interleaved on a loaded machine), else the one run.
+// Keeps each benchmark's CPU time per iteration so the ratios can be printed after the table: the fastest of
+// its repetitions when there are several (run them interleaved on a loaded machine, whose other work only
+// ever adds time), else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) && run.iterations > 0) {
-        std::string name = run.run_name.function_name;
-        name = name.substr(0, name.find("/min_time"));
-        seconds[name] = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
-      }
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      std::string name = run.run_name.function_name;
+      name = name.substr(0, name.find("/min_time"));
+      const double ms = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
+      const auto [at, first] = seconds.try_emplace(name, ms);
+      if (!first) at->second = std::min(at->second, ms);
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -164,10 +164,13 @@ TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
 
 // The script's outcome with the caches on and off, under the counting host and (when no message pass is to
 // change anything) under the quiet one and one looked at every eighth call.
+// `callsPerLook` is the counting host's; a host looked at every so many calls suits only scripts without flat
+// code where `onProcess` changes anything, as flat code makes no pass of its own there while its calls would.
 void ExpectSamePaths(const std::string& text, bool blocking = false,
-                     const std::function<void(TScript&, int)>& onProcess = {}) {
-  const TOutcome cached = RunOnce(text, true, blocking, onProcess);
-  const TOutcome general = RunOnce(text, false, blocking, onProcess);
+                     const std::function<void(TScript&, int)>& onProcess = {},
+                     uint32_t callsPerLook = kEveryCall) {
+  const TOutcome cached = RunOnce(text, true, blocking, onProcess, callsPerLook);
+  const TOutcome general = RunOnce(text, false, blocking, onProcess, callsPerLook);
   EXPECT_EQ(cached.output, general.output) << text;
   EXPECT_EQ(cached.error, general.error) << text;
   // A stop may land at the call after a flat run rather than inside it, and the passes counted move with it.
@@ -286,16 +289,36 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
   const std::string append =
       "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; s := s + "
       "IntToStr(i); Print(s) END";
-  // Every seventh message pass resets s, as a window message handled between calls could.
-  ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
-  });
-  ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
-  });
-  ExpectSamePaths(append, false, [](TScript& script, int processed) {
-    if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
-  });
+  // Every seventh message pass resets s, as a window message handled between calls could; the appends in
+  // place keep a share of s only at the calls whose pass reaches the host.
+  for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
+    ExpectSamePaths(
+        append, false,
+        [](TScript& script, int processed) {
+          if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
+        },
+        host);
+    ExpectSamePaths(
+        append, false,
+        [](TScript& script, int processed) {
+          if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
+        },
+        host);
+    ExpectSamePaths(
+        append, false,
+        [](TScript& script, int processed) {
+          if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
+        },
+        host);
+    // Five calls an iteration, so that the passes of a host looked at every eighth call land on each.
+    ExpectSamePaths(
+        "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END",
+        false,
+        [](TScript& script, int processed) {
+          ItemNamed(script, "S")->SetValue(Variant("reset" + std::to_string(processed)));
+        },
+        host);
+  }
   // A stop requested from a message pass ends the run at the same call in both paths.
   for (int at : {3, 10, 41}) {
     ExpectSamePaths("x := 0; WHILE TRUE DO x := x + 1 * 2", false, [at](TScript& script, int processed) {
