@@ -10,13 +10,11 @@ bool TApplicationScriptHost::Terminated() {
   return Application().Terminated();
 }
 
-// Every completed script call comes here (a run of flat code once for all
-// the calls it stands for), and a look at the window system's queue costs
-// far more than a call: the queue is looked at once per millisecond at most,
-// checking the clock every 64 calls. Keys, timers and close requests still
-// arrive within a millisecond or so of a running script.
+// The engine comes here every 256 calls, and a look at the window system's
+// queue costs far more than a call: the queue is looked at once per
+// millisecond at most. Keys, timers and close requests still arrive within a
+// millisecond or so of a running script.
 void TApplicationScriptHost::ProcessMessages() {
-  if ((++calls_ & 63) != 0) return;
   const uint32_t now = GetTickCount();
   if (now == lastLook_) return;
   lastLook_ = now;

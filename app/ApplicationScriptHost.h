@@ -14,9 +14,12 @@ class TApplicationScriptHost : public IScriptHost {
   bool Terminated() override;
   void ProcessMessages() override;
   void ShowMessage(const std::string& message) override;
+  // The application terminates only while it processes its messages (in
+  // this host's passes, or in the Frame command, which has the engine ask at
+  // the next call), so the engine need not ask at every call.
+  uint32_t CallsPerLook() const override { return 256; }
 
  private:
-  uint32_t calls_ = 0;
   uint32_t lastLook_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/Screenshot.h"
 #include "render/Application.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptText.h"
 
 namespace halvane {
@@ -208,6 +209,7 @@ void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
   TMainForm& form = Engine();
   TApplication& application = Application();
   application.ProcessMessages();
+  AskScriptHostAtNextCall();  // the pass may have closed the window
   if (application.Terminated() || form.Closed()) return;
   if (!form.Visible()) form.Show();  // a script run before the first frame
   form.Timer->Tick();

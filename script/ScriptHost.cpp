@@ -1,5 +1,6 @@
 #include "script/ScriptHost.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace halvane {
@@ -22,10 +23,32 @@ TDefaultHost defaultHost;
 
 IScriptHost* detail::currentScriptHost = &defaultHost;
 bool detail::quietScriptHost = true;
+detail::TScriptHostLooks detail::scriptHostLooks;
 
 void SetScriptHost(IScriptHost* host) {
   detail::currentScriptHost = host ? host : &defaultHost;
   detail::quietScriptHost = detail::currentScriptHost == &defaultHost;
+  const uint32_t callsPerLook = std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
+  detail::scriptHostLooks = {.stopTestsLeft = 1, .passesLeft = callsPerLook, .callsPerLook = callsPerLook};
+}
+
+// While the host says it is terminating every stop test asks again, so that a host that stops terminating
+// (the script tool between two lines) runs the next call.
+bool detail::AskScriptHostTerminated() {
+  TScriptHostLooks& looks = scriptHostLooks;
+  looks.terminated = currentScriptHost->Terminated();
+  looks.stopTestsLeft = looks.terminated ? 1 : looks.callsPerLook;
+  return looks.terminated;
+}
+
+// A pass may close the application, so the next stop test asks (also after a pass that throws, or one that
+// ran a script of its own).
+void detail::PassScriptHostMessages() {
+  struct TAskNext {
+    ~TAskNext() { AskScriptHostAtNextCall(); }
+  } askNext;
+  scriptHostLooks.passesLeft = scriptHostLooks.callsPerLook;
+  currentScriptHost->ProcessMessages();
 }
 
 }  // namespace halvane

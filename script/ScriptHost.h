@@ -3,6 +3,7 @@
 // The application installs its own host; tests install a fake one; without either a quiet default is used.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace halvane {
@@ -16,6 +17,13 @@ class IScriptHost {
   virtual void ProcessMessages() = 0;
   // A modal box with one OK button: the application's title in its body, `message` in its title bar.
   virtual void ShowMessage(const std::string& message) = 0;
+  // How many calls may go by between two looks at this host, read when it is installed. With 1 every call
+  // asks Terminated before it runs and makes a message pass after it, and a run of flat code does both once
+  // for the calls it stands for. With n, the stop tests ask every n calls, at the first call after each pass
+  // and at every call while the host says it is terminating; every n-th call makes the pass; flat code makes
+  // neither (it holds no loop: the loops and calls around it count). A host whose Terminated changes only in
+  // its passes, and whose passes need not come at every call, saves two virtual calls per call this way.
+  virtual uint32_t CallsPerLook() const { return 1; }
 };
 
 // The process-wide host, the one piece of global state of the script engine besides the tokenizer's table.
@@ -28,15 +36,42 @@ extern IScriptHost* currentScriptHost;  // never null; read by every call's stop
 // True while the default host is installed: it never terminates and processes nothing, so the calls' stop
 // tests and message passes need not ask it.
 extern bool quietScriptHost;
+
+// The count towards the installed host's next look, kept by every call's stop test and message pass.
+struct TScriptHostLooks {
+  uint32_t stopTestsLeft = 1;  // 1: the next stop test asks the host
+  uint32_t passesLeft = 1;
+  uint32_t callsPerLook = 1;
+  bool terminated = false;  // the host's last answer
+};
+extern TScriptHostLooks scriptHostLooks;
+
+bool AskScriptHostTerminated();
+void PassScriptHostMessages();
 }  // namespace detail
 
 inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
 }
 
-// Whether the application is terminating, without asking the default host.
+// A call's stop test: whether the application is terminating, asking the installed host when its count is up
+// (never the default host).
 inline bool ScriptHostTerminated() {
-  return !detail::quietScriptHost && detail::currentScriptHost->Terminated();
+  if (detail::quietScriptHost) return false;
+  if (--detail::scriptHostLooks.stopTestsLeft != 0) return detail::scriptHostLooks.terminated;
+  return detail::AskScriptHostTerminated();
+}
+
+// Makes the next call's stop test ask the host: for a host whose Terminated may have changed outside its
+// own passes.
+inline void AskScriptHostAtNextCall() {
+  detail::scriptHostLooks.stopTestsLeft = 1;
+}
+
+// A call's message pass through the installed host, made when its count is up. Callers test first that the
+// host is not the default.
+inline void ScriptHostPass() {
+  if (--detail::scriptHostLooks.passesLeft == 0) detail::PassScriptHostMessages();
 }
 
 }  // namespace halvane

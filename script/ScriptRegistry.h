@@ -169,13 +169,14 @@ inline bool CallsOnlyCompute() {
   return detail::quietScriptHost && !detail::registriesStopping;
 }
 
-// Flat code stands for its calls as one step. With the quiet host that is the code alone. Under an installed
-// host the step makes the stop test before the code, and the calls run instead when it would raise (they
-// raise the stop as ever), and one message pass after it for the node's registry, none when that is
-// blocking. So a stop requested, or the application terminating, while the code runs or in a pass its calls
-// would have made between them, lands at the first call after it rather than at one of its own.
+// Flat code stands for its calls as one step. With the quiet host, or a host looked at only every so many
+// calls, that is the code alone. Under a host looked at at every call the step makes the stop test before
+// the code, and the calls run instead when it would raise (they raise the stop as ever), and one message
+// pass after it for the node's registry, none when that is blocking. So a stop requested, or the application
+// terminating, while the code runs or in a pass its calls would have made between them, lands at the first
+// call after it rather than at one of its own.
 inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
-  if (detail::registriesStopping || ScriptHost().Terminated() || !flat_->Compute(out)) return false;
+  if (detail::registriesStopping || ScriptHostTerminated() || !flat_->Compute(out)) return false;
   try {
     Func->ProcessMessages();
   } catch (...) {
@@ -185,7 +186,7 @@ inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
 }
 
 inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (!detail::quietScriptHost) return StepFlatUnderHost(out);
+  if (!detail::quietScriptHost && detail::scriptHostLooks.callsPerLook == 1) return StepFlatUnderHost(out);
   return !detail::registriesStopping && flat_->Compute(out);
 }
 
@@ -206,7 +207,7 @@ inline bool TFunction::ProcessesMessages() const {
 }
 
 inline void TFunction::ProcessMessages() const {
-  if (ProcessesMessages()) ScriptHost().ProcessMessages();
+  if (ProcessesMessages()) ScriptHostPass();
 }
 
 }  // namespace halvane

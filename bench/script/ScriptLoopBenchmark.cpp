@@ -63,23 +63,22 @@ const TLoop kLoops[] = {
      "n = n + #s end"},
 };
 
-// A host like the program's: Terminated reads a flag, and the message pass counts the calls and reads the
-// clock every 64, where the program would then look at its window queue once a millisecond.
+// A host like the program's: Terminated reads a flag, and the engine makes a message pass every 256 calls,
+// which reads the clock, where the program would then look at its window queue once a millisecond.
 class TProgramLikeHost final : public IScriptHost {
  public:
   bool Terminated() override { return terminated_; }
   void ProcessMessages() override {
-    if ((++calls_ & 63) != 0) return;
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
     if (now != lastLook_) lastLook_ = now;
   }
   void ShowMessage(const std::string&) override {}
+  uint32_t CallsPerLook() const override { return 256; }
 
  private:
   volatile bool terminated_ = false;  // set from elsewhere in the program, so read every time
-  uint32_t calls_ = 0;
   int64_t lastLook_ = 0;
 };
 

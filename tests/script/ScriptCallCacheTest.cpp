@@ -126,14 +126,18 @@ struct TOutcome {
   int processed = 0;
 };
 
-// One script run from a fresh registry and component, with the caches on or off, under a host that counts
-// its message passes or under the quiet default host, with which the calls also run as flat code.
+// The hosts a script runs under: the quiet default, with which the calls also run as flat code, and a
+// counting host looked at at every call or at every eighth, with which flat code makes no look of its own.
+constexpr uint32_t kQuietHost = 0, kEveryCall = 1, kEveryEighthCall = 8;
+
+// One script run from a fresh registry and component, with the caches on or off, under one of those hosts.
 // `onProcess`, if given, runs at every message pass with the script component.
 TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
-                 const std::function<void(TScript&, int)>& onProcess = {}, bool quiet = false) {
+                 const std::function<void(TScript&, int)>& onProcess = {},
+                 uint32_t callsPerLook = kEveryCall) {
   SetCallCaches(caches);
   std::optional<FakeScriptHost> host;
-  if (!quiet) host.emplace();
+  if (callsPerLook != kQuietHost) host.emplace(callsPerLook);
   TFuncs funcs;
   TScript script;
   TOutcome outcome;
@@ -159,7 +163,7 @@ TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
 }
 
 // The script's outcome with the caches on and off, under the counting host and (when no message pass is to
-// change anything) under the quiet one.
+// change anything) under the quiet one and one looked at every eighth call.
 void ExpectSamePaths(const std::string& text, bool blocking = false,
                      const std::function<void(TScript&, int)>& onProcess = {}) {
   const TOutcome cached = RunOnce(text, true, blocking, onProcess);
@@ -171,9 +175,11 @@ void ExpectSamePaths(const std::string& text, bool blocking = false,
     EXPECT_LE(cached.processed, general.processed) << text;
   }
   if (onProcess) return;
-  const TOutcome flat = RunOnce(text, true, blocking, {}, true);
-  EXPECT_EQ(flat.output, general.output) << "quiet host: " << text;
-  EXPECT_EQ(flat.error, general.error) << "quiet host: " << text;
+  for (uint32_t host : {kQuietHost, kEveryEighthCall}) {
+    const TOutcome flat = RunOnce(text, true, blocking, {}, host);
+    EXPECT_EQ(flat.output, general.output) << "host looked at every " << host << ": " << text;
+    EXPECT_EQ(flat.error, general.error) << "host looked at every " << host << ": " << text;
+  }
 }
 
 // Values of every kind, as constants and as what variables and array elements hold.
@@ -328,11 +334,11 @@ TEST(ScriptCallCacheTest, FlatCodeOverEveryPairOfKindsWithKindsChangedMidRun) {
       for (const char* right : values) {
         for (const char* retype : kRetyped) {
           const std::string text = FlatScript(left, op, right, retype);
-          const TOutcome general = RunOnce(text, false, false, {}, true);
-          for (bool quiet : {true, false}) {
-            const TOutcome flat = RunOnce(text, true, false, {}, quiet);
-            ASSERT_EQ(flat.output, general.output) << quiet << text;
-            ASSERT_EQ(flat.error, general.error) << quiet << text;
+          const TOutcome general = RunOnce(text, false, false, {}, kQuietHost);
+          for (uint32_t host : {kQuietHost, kEveryCall, kEveryEighthCall}) {
+            const TOutcome flat = RunOnce(text, true, false, {}, host);
+            ASSERT_EQ(flat.output, general.output) << host << text;
+            ASSERT_EQ(flat.error, general.error) << host << text;
           }
         }
       }
