@@ -26,9 +26,9 @@ constexpr TBlendFactors kAdditive = {GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE}
 // before it and put back by hand after it: blending and its factors and the
 // 2D texture binding, which a run with a texture sets, and the current colour
 // and texture coordinate, which drawing from colour and texture-coordinate
-// arrays leaves undefined. Saving attribute groups on the stack costs more
-// than the whole draw where the fire has little to fill; reading back only
-// these, and setting only what the draw left different, costs less.
+// arrays leaves undefined. Popping attribute groups from the stack sets every
+// piece of their state again; reading back only these, and setting only what
+// the draw left different, costs less where the fire has little to fill.
 struct TCallersState {
   GLboolean blend = GL_FALSE;
   TBlendFactors factors{};
