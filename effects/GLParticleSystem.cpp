@@ -1,7 +1,10 @@
+// glBlendFuncSeparate is called directly; it is part of GL 1.4.
+#define GL_GLEXT_PROTOTYPES
 #include "effects/GLParticleSystem.h"
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -12,14 +15,70 @@ namespace halvane {
 
 namespace {
 
-// The attribute groups of what the draw changes and the stack puts back:
-// blending and its factors, and the current colour and texture coordinate,
-// which drawing from colour and texture-coordinate arrays leaves undefined.
-// Depth writes end switched on, and the texture binding is put back by hand:
-// the texture group (let alone all groups) saves and restores every texture
-// target's state, which costs more than the draw where the fire has little
-// to fill.
-constexpr GLbitfield kSavedAttributeGroups = GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT;
+// Blend factors in the order glBlendFuncSeparate takes them.
+struct TBlendFactors {
+  GLint sourceRGB, destinationRGB, sourceAlpha, destinationAlpha;
+  bool operator==(const TBlendFactors&) const = default;
+};
+constexpr TBlendFactors kAdditive = {GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE};
+
+// The caller's GL state that the draw changes besides depth writes, read
+// before it and put back by hand after it: blending and its factors and the
+// 2D texture binding, which a run with a texture sets, and the current colour
+// and texture coordinate, which drawing from colour and texture-coordinate
+// arrays leaves undefined. Popping attribute groups from the stack sets every
+// piece of their state again; reading back only these, and setting only what
+// the draw left different, costs less where the fire has little to fill.
+struct TCallersState {
+  GLboolean blend = GL_FALSE;
+  TBlendFactors factors{};
+  GLint texture = 0;
+  GLfloat colour[4] = {};
+  GLfloat texCoord[4] = {};
+
+  // separateAlpha: the context keeps blend factors for alpha of their own.
+  void Read(bool separateAlpha) {
+    blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC, &factors.sourceRGB);
+    glGetIntegerv(GL_BLEND_DST, &factors.destinationRGB);
+    if (separateAlpha) {
+      glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors.sourceAlpha);
+      glGetIntegerv(GL_BLEND_DST_ALPHA, &factors.destinationAlpha);
+    } else {
+      factors.sourceAlpha = factors.sourceRGB;
+      factors.destinationAlpha = factors.destinationRGB;
+    }
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
+  }
+
+  // After a draw whose last run bound bound with additive blending (null:
+  // no run had a texture, and neither was touched).
+  void Restore(const TTexture* bound) const {
+    if (bound) {
+      if (!blend) glDisable(GL_BLEND);
+      if (factors.sourceAlpha != factors.sourceRGB || factors.destinationAlpha != factors.destinationRGB)
+        glBlendFuncSeparate(
+            static_cast<GLenum>(factors.sourceRGB), static_cast<GLenum>(factors.destinationRGB),
+            static_cast<GLenum>(factors.sourceAlpha), static_cast<GLenum>(factors.destinationAlpha));
+      else if (!(factors == kAdditive))
+        glBlendFunc(static_cast<GLenum>(factors.sourceRGB), static_cast<GLenum>(factors.destinationRGB));
+      if (static_cast<GLint>(bound->GetID()) != texture)
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    }
+    glColor4fv(colour);
+    glTexCoord4fv(texCoord);
+  }
+};
+
+// Separate alpha blend factors came with GL 1.4.
+bool HasSeparateAlphaBlend() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  return version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+         (major > 1 || (major == 1 && minor >= 4));
+}
 
 }  // namespace
 
@@ -88,22 +147,20 @@ bool TParticleSystem::Update(uint32_t Time) {
 }
 
 void TParticleSystem::DrawParticles(TCamera& Camera, bool saveMatrix) {
-  glPushAttrib(kSavedAttributeGroups);
-  GLint texture = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  if (!separateAlphaBlend_) separateAlphaBlend_ = HasSeparateAlphaBlend();
+  TCallersState callers;
+  callers.Read(*separateAlphaBlend_);
   glDepthMask(GL_FALSE);
   glTranslatef(Origin.x, Origin.y, Origin.z);
   if (saveMatrix) glPushMatrix();
-  DrawBillboards(Camera);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-  glPopAttrib();
+  callers.Restore(DrawBillboards(Camera));
   glDepthMask(GL_TRUE);
   if (saveMatrix) glPopMatrix();
 }
 
-void TParticleSystem::DrawBillboards(TCamera& Camera) {
+TTexture* TParticleSystem::DrawBillboards(TCamera& Camera) {
   const size_t count = Particles.size();
-  if (count == 0) return;
+  if (count == 0) return nullptr;
   TMatrix rotation;  // every billboard turns by the same matrix
   Camera.GetRotationMatrix(rotation);
   const std::span<TBillboardCorner> corners = billboards_.Corners(count);
@@ -115,6 +172,7 @@ void TParticleSystem::DrawBillboards(TCamera& Camera) {
   billboards_.BeginDraw(count, UseBufferObjects);
   // As each billboard's draw does: additive blending with its texture bound,
   // nothing of either for one without a texture.
+  TTexture* bound = nullptr;
   for (size_t first = 0; first < count;) {
     TTexture* texture = Particles[first]->Billboard.Texture;
     size_t end = first + 1;
@@ -122,11 +180,13 @@ void TParticleSystem::DrawBillboards(TCamera& Camera) {
     if (texture) {
       TTexture::AdditiveBlend();
       texture->Bind();
+      bound = texture;
     }
     glDrawArrays(GL_QUADS, static_cast<GLint>(first * 4), static_cast<GLsizei>((end - first) * 4));
     first = end;
   }
   billboards_.EndDraw();
+  return bound;
 }
 
 void TParticleSystem::Draw(TCamera& Camera) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,13 @@ class TParticleSystem : public T3DObject {
  private:
   TVector RandomVelocity();
   void Emit(TParticle& particle);
-  void DrawBillboards(TCamera& Camera);
+  // Returns the texture bound last, null when no run had one.
+  TTexture* DrawBillboards(TCamera& Camera);
 
   TBillboardArray billboards_;  // the particles' corners for the draw
+  // Whether the context has blend factors for alpha of their own, known
+  // after the first draw.
+  std::optional<bool> separateAlphaBlend_;
 };
 
 class TFire : public TParticleSystem {

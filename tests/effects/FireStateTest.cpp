@@ -112,12 +112,34 @@ TEST_F(FireStateTest, TheDrawLeavesTheStateAsItFoundIt) {
   TTexture other;
   ASSERT_TRUE(other.LoadFromFile(WriteTGA("other.tga", 1, 1, {10, 20, 30, 255})));
   static const float sentinels[3][4] = {};
+  enum TBound { kOther, kNone, kTheFires };
+  // The draw sets blending on with additive factors and binds the fire's
+  // texture: starts that differ from that in each piece, in alpha factors
+  // only, or not at all.
   const struct {
     const char* name;
     bool blend;
-    GLuint texture;
-  } starts[] = {{"blending on, another texture bound", true, other.GetID()},
-                {"blending off, no texture bound", false, 0}};
+    GLenum factors[4];
+    TBound texture;
+  } starts[] = {
+      {"blending on, other factors, another texture bound",
+       true,
+       {GL_ONE_MINUS_DST_COLOR, GL_SRC_COLOR, GL_ZERO, GL_DST_ALPHA},
+       kOther},
+      {"blending off, other factors, no texture bound",
+       false,
+       {GL_ONE_MINUS_DST_COLOR, GL_SRC_COLOR, GL_ZERO, GL_DST_ALPHA},
+       kNone},
+      {"blending off, additive but for alpha", false, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}, kOther},
+      {"blending off, one factor for all, the fire's texture bound",
+       false,
+       {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+       kTheFires},
+      {"blending on and additive, the fire's texture bound",
+       true,
+       {GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE},
+       kTheFires},
+  };
   for (const bool useObjects : {true, false}) {
     TFire fire;
     MakeFire(fire, useObjects);
@@ -125,10 +147,11 @@ TEST_F(FireStateTest, TheDrawLeavesTheStateAsItFoundIt) {
       const std::string where =
           std::string(start.name) + (useObjects ? ", buffer objects" : ", client arrays");
       start.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-      glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_SRC_COLOR, GL_ZERO, GL_DST_ALPHA);
+      glBlendFuncSeparate(start.factors[0], start.factors[1], start.factors[2], start.factors[3]);
       glEnable(GL_TEXTURE_2D);
       glEnable(GL_DEPTH_TEST);
-      glBindTexture(GL_TEXTURE_2D, start.texture);
+      const GLuint ids[] = {other.GetID(), 0, fire.Texture.GetID()};
+      glBindTexture(GL_TEXTURE_2D, ids[start.texture]);
       glColor4f(0.25f, 0.5f, 0.75f, 0.125f);
       glTexCoord4f(0.5f, 0.25f, 2, 1);
       glVertexPointer(3, GL_FLOAT, 12, sentinels[0]);
@@ -143,6 +166,25 @@ TEST_F(FireStateTest, TheDrawLeavesTheStateAsItFoundIt) {
       EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << where;
     }
   }
+}
+
+TEST_F(FireStateTest, ParticlesWithoutATextureLeaveBlendingAndTheBindingAlone) {
+  // Nothing of blending or the binding is touched, so nothing is put back:
+  // a state the textured draw would have to restore stays as it was.
+  TTexture other;
+  ASSERT_TRUE(other.LoadFromFile(WriteTGA("plain.tga", 1, 1, {10, 20, 30, 255})));
+  TFire fire;
+  MakeFire(fire, true);
+  for (const auto& particle : fire.Particles) particle->Billboard.Texture = nullptr;
+  glDisable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ONE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, other.GetID());
+  glColor4f(0.5f, 0.25f, 1, 0.75f);
+  const std::vector<double> before = DrawState();
+  Frame(fire, camera);
+  EXPECT_EQ(DrawState(), before);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FireStateTest, BufferObjectsWhereTheContextOffersThemAndOnePictureEitherWay) {
