@@ -29,7 +29,10 @@ void SetScriptHost(IScriptHost* host) {
   detail::currentScriptHost = host ? host : &defaultHost;
   detail::quietScriptHost = detail::currentScriptHost == &defaultHost;
   const uint32_t callsPerLook = std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
-  detail::scriptHostLooks = {.stopTestsLeft = 1, .passesLeft = callsPerLook, .callsPerLook = callsPerLook};
+  detail::scriptHostLooks = {.stopTestsLeft = 1,
+                             .passesLeft = callsPerLook,
+                             .callsPerLook = callsPerLook,
+                             .flatStepsLook = !detail::quietScriptHost && callsPerLook == 1};
 }
 
 // While the host says it is terminating every stop test asks again, so that a host that stops terminating

@@ -42,7 +42,8 @@ struct TScriptHostLooks {
   uint32_t stopTestsLeft = 1;  // 1: the next stop test asks the host
   uint32_t passesLeft = 1;
   uint32_t callsPerLook = 1;
-  bool terminated = false;  // the host's last answer
+  bool terminated = false;     // the host's last answer
+  bool flatStepsLook = false;  // an installed host looked at at every call: flat code looks for its calls
 };
 extern TScriptHostLooks scriptHostLooks;
 
@@ -71,12 +72,6 @@ inline void AskScriptHostAtNextCall() {
 // Whether the next call's message pass reaches the installed host.
 inline bool ScriptHostPassDue() {
   return detail::scriptHostLooks.passesLeft == 1;
-}
-
-// A call's message pass through the installed host, made when its count is up. Callers test first that the
-// host is not the default.
-inline void ScriptHostPass() {
-  if (--detail::scriptHostLooks.passesLeft == 0) detail::PassScriptHostMessages();
 }
 
 }  // namespace halvane

@@ -189,7 +189,7 @@ inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
 }
 
 inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (!detail::quietScriptHost && detail::scriptHostLooks.callsPerLook == 1) return StepFlatUnderHost(out);
+  if (detail::scriptHostLooks.flatStepsLook) return StepFlatUnderHost(out);
   return !detail::registriesStopping && flat_->Compute(out);
 }
 
@@ -209,8 +209,14 @@ inline bool TFunction::ProcessesMessages() const {
   return !detail::quietScriptHost && owner_ && !owner_->Blocking();
 }
 
+// The count comes first: under a host looked at every so many calls most calls end there.
 inline void TFunction::ProcessMessages() const {
-  if (ProcessesMessages()) ScriptHostPass();
+  if (detail::quietScriptHost || --detail::scriptHostLooks.passesLeft != 0) return;
+  if (owner_ && !owner_->Blocking()) {
+    detail::PassScriptHostMessages();
+  } else {
+    detail::scriptHostLooks.passesLeft = 1;  // the pass due waits for a call that makes passes
+  }
 }
 
 }  // namespace halvane
