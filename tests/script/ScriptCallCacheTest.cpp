@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/Script.h"
@@ -289,35 +290,29 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
   const std::string append =
       "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; s := s + "
       "IntToStr(i); Print(s) END";
-  // Every seventh message pass resets s, as a window message handled between calls could; the appends in
+  // Message passes that change s or t, as a window message handled between calls could; the appends in
   // place keep a share of s only at the calls whose pass reaches the host.
+  const std::pair<std::string, std::function<void(TScript&, int)>> cases[] = {
+      {append,
+       [](TScript& script, int processed) {
+         if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
+       }},
+      {append,
+       [](TScript& script, int processed) {
+         if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
+       }},
+      {append,
+       [](TScript& script, int processed) {
+         if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
+       }},
+      // Five calls an iteration, so that the passes of a host looked at every eighth call land on each.
+      {"s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END",
+       [](TScript& script, int processed) {
+         ItemNamed(script, "S")->SetValue(Variant("reset" + std::to_string(processed)));
+       }},
+  };
   for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
-    ExpectSamePaths(
-        append, false,
-        [](TScript& script, int processed) {
-          if (processed % 7 == 0) ItemNamed(script, "S")->SetValue(Variant("reset-to-a-long-string"));
-        },
-        host);
-    ExpectSamePaths(
-        append, false,
-        [](TScript& script, int processed) {
-          if (processed % 5 == 0) ItemNamed(script, "S")->SetValue(Variant(1));
-        },
-        host);
-    ExpectSamePaths(
-        append, false,
-        [](TScript& script, int processed) {
-          if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
-        },
-        host);
-    // Five calls an iteration, so that the passes of a host looked at every eighth call land on each.
-    ExpectSamePaths(
-        "s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END",
-        false,
-        [](TScript& script, int processed) {
-          ItemNamed(script, "S")->SetValue(Variant("reset" + std::to_string(processed)));
-        },
-        host);
+    for (const auto& [text, onProcess] : cases) ExpectSamePaths(text, false, onProcess, host);
   }
   // A stop requested from a message pass ends the run at the same call in both paths.
   for (int at : {3, 10, 41}) {
