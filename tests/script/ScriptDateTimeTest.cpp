@@ -186,10 +186,16 @@ TEST(ScriptDateTimeTest, NowIsTheLocalTime) {
                           parts.tm_sec > 59 ? 59 : parts.tm_sec);
   };
   // Between the clock's whole seconds read just before and just after, however long the call took (with a
-  // millisecond for the rounding of the time).
-  const std::time_t before = std::time(nullptr);
+  // millisecond for the rounding of the time). Read from the clock Now reads: time() follows a coarser one,
+  // which may still be in the last second when the fine clock has passed into the next.
+  const auto wholeSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec;
+  };
+  const std::time_t before = wholeSeconds();
   const double now = Now();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = wholeSeconds();
   constexpr double kMillisecond = 1.0 / 86400000;
   EXPECT_GE(now, local(before) - kMillisecond);
   EXPECT_LE(now, local(after) + 1000 * kMillisecond + kMillisecond);
