@@ -215,7 +215,7 @@ inline void TFunction::ProcessMessages() const {
   if (owner_ && !owner_->Blocking()) {
     detail::PassScriptHostMessages();
   } else {
-    detail::scriptHostLooks.passesLeft = 1;  // the pass due waits for a call that makes passes
+    detail::scriptHostLooks.passesLeft = detail::scriptHostLooks.callsPerLook;  // a blocking call makes none
   }
 }
 
