@@ -26,7 +26,8 @@ class IScriptHost {
   virtual uint32_t CallsPerLook() const { return 1; }
 };
 
-// The process-wide host, the one piece of global state of the script engine besides the tokenizer's table.
+// The process-wide host and the count towards its next look, the one piece of global state of the script
+// engine besides the tokenizer's table.
 // The default never terminates, processes nothing and writes shown messages to standard error.
 // Installs a host (borrowed: it must outlive its use); null puts the default back.
 void SetScriptHost(IScriptHost* host);
