@@ -4,11 +4,11 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "render/GLBufferObjects.h"
 #include "scene/Camera.h"
 
 namespace halvane {
@@ -71,14 +71,6 @@ struct TCallersState {
     glTexCoord4fv(texCoord);
   }
 };
-
-// Separate alpha blend factors came with GL 1.4.
-bool HasSeparateAlphaBlend() {
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  int major = 0, minor = 0;
-  return version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-         (major > 1 || (major == 1 && minor >= 4));
-}
 
 }  // namespace
 
@@ -147,7 +139,7 @@ bool TParticleSystem::Update(uint32_t Time) {
 }
 
 void TParticleSystem::DrawParticles(TCamera& Camera, bool saveMatrix) {
-  if (!separateAlphaBlend_) separateAlphaBlend_ = HasSeparateAlphaBlend();
+  if (!separateAlphaBlend_) separateAlphaBlend_ = ContextVersionAtLeast(1, 4);  // separate alpha factors
   TCallersState callers;
   callers.Read(*separateAlphaBlend_);
   glDepthMask(GL_FALSE);

@@ -66,6 +66,10 @@ bool VertexArraySupport(const char* version, const char* extensions) {
          (extensions != nullptr && HasExtension(extensions, "GL_ARB_vertex_array_object"));
 }
 
+bool ContextVersionAtLeast(int major, int minor) {
+  return VersionAtLeast(ContextString(GL_VERSION), major, minor);
+}
+
 bool GetVertexArrayFunctions(TGLVertexArrayFunctions& functions) {
   functions = {};
   if (!VertexArraySupport(ContextString(GL_VERSION), ContextString(GL_EXTENSIONS))) return false;

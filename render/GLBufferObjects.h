@@ -39,4 +39,8 @@ bool GetVertexArrayFunctions(TGLVertexArrayFunctions& functions);
 // offers the same calls under the same names.
 bool VertexArraySupport(const char* version, const char* extensions);
 
+// Whether the current context's version is at least major.minor; false
+// without a current context.
+bool ContextVersionAtLeast(int major, int minor);
+
 }  // namespace halvane

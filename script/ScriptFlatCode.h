@@ -40,8 +40,9 @@ enum class TFlatOp : uint8_t {
 // sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
 // its calls as one step: no code of the host runs while it does, and it starts only while no stop is
 // requested and the application is not terminating. With the quiet host the calls' stop tests and message
-// passes do nothing, so it may run in place of the whole call; under an installed host the call node makes
-// one stop test before it and one message pass after it.
+// passes do nothing, so it may run in place of the whole call; under a host looked at at every call the call
+// node makes one stop test before it and one message pass after it, and under one looked at every so many
+// calls neither (the calls and loops around it count).
 class TFlatCode {
  public:
   // A value the code works on, of the kind the code knows it to have.

@@ -212,7 +212,7 @@ inline bool TFunction::ProcessesMessages() const {
 // The count comes first: under a host looked at every so many calls most calls end there.
 inline void TFunction::ProcessMessages() const {
   if (detail::quietScriptHost || --detail::scriptHostLooks.passesLeft != 0) return;
-  if (owner_ && !owner_->Blocking()) {
+  if (ProcessesMessages()) {
     detail::PassScriptHostMessages();
   } else {
     detail::scriptHostLooks.passesLeft = detail::scriptHostLooks.callsPerLook;  // a blocking call makes none
