@@ -28,7 +28,9 @@ detail::TScriptHostLooks detail::scriptHostLooks;
 void SetScriptHost(IScriptHost* host) {
   detail::currentScriptHost = host ? host : &defaultHost;
   detail::quietScriptHost = detail::currentScriptHost == &defaultHost;
-  const uint32_t callsPerLook = std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
+  const uint32_t callsPerLook = detail::quietScriptHost
+                                    ? detail::kDefaultHostCallsPerLook
+                                    : std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
   detail::scriptHostLooks = {.stopTestsLeft = 1,
                              .passesLeft = callsPerLook,
                              .callsPerLook = callsPerLook,
@@ -39,9 +41,9 @@ void SetScriptHost(IScriptHost* host) {
 // (the script tool between two lines) runs the next call.
 bool detail::AskScriptHostTerminated() {
   TScriptHostLooks& looks = scriptHostLooks;
-  looks.terminated = currentScriptHost->Terminated();
-  looks.stopTestsLeft = looks.terminated ? 1 : looks.callsPerLook;
-  return looks.terminated;
+  const bool terminated = currentScriptHost->Terminated();
+  looks.stopTestsLeft = terminated ? 1 : looks.callsPerLook;
+  return terminated;
 }
 
 // A pass may close the application, so the next stop test asks (also after a pass that throws, or one that

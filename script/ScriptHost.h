@@ -38,12 +38,15 @@ extern IScriptHost* currentScriptHost;  // never null; read by every call's stop
 // tests and message passes need not ask it.
 extern bool quietScriptHost;
 
+// How many calls go by between two looks at the default host: as many as the count holds, so that the stop
+// test is the same count for every host.
+constexpr uint32_t kDefaultHostCallsPerLook = UINT32_MAX;
+
 // The count towards the installed host's next look, kept by every call's stop test and message pass.
 struct TScriptHostLooks {
   uint32_t stopTestsLeft = 1;  // 1: the next stop test asks the host
-  uint32_t passesLeft = 1;
-  uint32_t callsPerLook = 1;
-  bool terminated = false;     // the host's last answer
+  uint32_t passesLeft = kDefaultHostCallsPerLook;
+  uint32_t callsPerLook = kDefaultHostCallsPerLook;
   bool flatStepsLook = false;  // an installed host looked at at every call: flat code looks for its calls
 };
 extern TScriptHostLooks scriptHostLooks;
@@ -56,11 +59,11 @@ inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
 }
 
-// A call's stop test: whether the application is terminating, asking the installed host when its count is up
-// (never the default host).
+// A call's stop test: whether the application is terminating, asking the installed host when its count is up.
+// Between two looks the host's last answer was false: while it says it is terminating it is asked at every
+// test.
 inline bool ScriptHostTerminated() {
-  if (detail::quietScriptHost) return false;
-  if (--detail::scriptHostLooks.stopTestsLeft != 0) return detail::scriptHostLooks.terminated;
+  if (--detail::scriptHostLooks.stopTestsLeft != 0) return false;
   return detail::AskScriptHostTerminated();
 }
 

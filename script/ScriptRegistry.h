@@ -209,9 +209,9 @@ inline bool TFunction::ProcessesMessages() const {
   return !detail::quietScriptHost && owner_ && !owner_->Blocking();
 }
 
-// The count comes first: under a host looked at every so many calls most calls end there.
+// The count comes first: most calls end there, under every host but one looked at at every call.
 inline void TFunction::ProcessMessages() const {
-  if (detail::quietScriptHost || --detail::scriptHostLooks.passesLeft != 0) return;
+  if (--detail::scriptHostLooks.passesLeft != 0) return;
   if (ProcessesMessages()) {
     detail::PassScriptHostMessages();
   } else {

@@ -129,5 +129,18 @@ TEST(ScriptHostLooks, AHostThatStopsTerminatingRunsTheNextScript) {
   EXPECT_EQ(component.ticks, 100);
 }
 
+// The default host is counted like any other, with the longest count: the one left by a terminating host
+// must not carry over to it.
+TEST(ScriptHostLooks, TheDefaultHostAfterATerminatingOneRunsTheNextScript) {
+  TTicking component;
+  {
+    FakeScriptHost host(kEvery);
+    host.terminated = true;
+    EXPECT_TRUE(IsStop(component.Run("Tick")));
+  }
+  EXPECT_EQ(component.Run("FOR i := 1 TO 100 DO Tick"), "");
+  EXPECT_EQ(component.ticks, 100);
+}
+
 }  // namespace
 }  // namespace halvane::test
