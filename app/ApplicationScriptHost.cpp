@@ -10,10 +10,10 @@ bool TApplicationScriptHost::Terminated() {
   return Application().Terminated();
 }
 
-// The engine comes here every 256 calls, and a look at the window system's
-// queue costs far more than a call: the queue is looked at once per
-// millisecond at most. Keys, timers and close requests still arrive within a
-// millisecond or so of a running script.
+// The engine comes here every kCallsPerLookOfAPassiveHost calls, and a look
+// at the window system's queue costs far more than a call: the queue is
+// looked at once per millisecond at most. Keys, timers and close requests
+// still arrive within a millisecond or so of a running script.
 void TApplicationScriptHost::ProcessMessages() {
   const uint32_t now = GetTickCount();
   if (now == lastLook_) return;

@@ -17,7 +17,7 @@ class TApplicationScriptHost : public IScriptHost {
   // The application terminates only while it processes its messages (in
   // this host's passes, or in the Frame command, which has the engine ask at
   // the next call), so the engine need not ask at every call.
-  uint32_t CallsPerLook() const override { return 256; }
+  uint32_t CallsPerLook() const override { return kCallsPerLookOfAPassiveHost; }
 
  private:
   uint32_t lastLook_ = 0;

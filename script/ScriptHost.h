@@ -26,6 +26,10 @@ class IScriptHost {
   virtual uint32_t CallsPerLook() const { return 1; }
 };
 
+// The count for a host whose Terminated changes only in its passes, such as the program's and the script
+// tool's: a stop still lands within microseconds, and asking costs nothing measurable.
+constexpr uint32_t kCallsPerLookOfAPassiveHost = 256;
+
 // The process-wide host and the count towards its next look, the one piece of global state of the script
 // engine besides the tokenizer's table.
 // The default never terminates, processes nothing and writes shown messages to standard error.
@@ -34,8 +38,8 @@ void SetScriptHost(IScriptHost* host);
 
 namespace detail {
 extern IScriptHost* currentScriptHost;  // never null; read by every call's stop test
-// True while the default host is installed: it never terminates and processes nothing, so the calls' stop
-// tests and message passes need not ask it.
+// True while the default host is installed: it never terminates and processes nothing, so flat code runs
+// alone under it and its message passes run nothing.
 extern bool quietScriptHost;
 
 // How many calls go by between two looks at the default host: as many as the count holds, so that the stop

@@ -64,8 +64,8 @@ const TLoop kLoops[] = {
      "n = n + #s end"},
 };
 
-// A host like the program's: Terminated reads a flag, and the engine makes a message pass every 256 calls,
-// which reads the clock, where the program would then look at its window queue once a millisecond.
+// A host like the program's: Terminated reads a flag, and the engine makes a message pass as seldom as the
+// program's, which reads the clock, where the program would then look at its window queue once a millisecond.
 class TProgramLikeHost final : public IScriptHost {
  public:
   bool Terminated() override { return terminated_; }
@@ -76,7 +76,7 @@ class TProgramLikeHost final : public IScriptHost {
     if (now != lastLook_) lastLook_ = now;
   }
   void ShowMessage(const std::string&) override {}
-  uint32_t CallsPerLook() const override { return 256; }
+  uint32_t CallsPerLook() const override { return kCallsPerLookOfAPassiveHost; }
 
  private:
   volatile bool terminated_ = false;  // set from elsewhere in the program, so read every time

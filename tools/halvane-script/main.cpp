@@ -66,8 +66,8 @@ class TToolHost final : public IScriptHost {
  public:
   bool Terminated() override { return interrupted != 0; }
   void ProcessMessages() override {}
-  // Ctrl+C lands within 256 calls, and the engine saves asking at each.
-  uint32_t CallsPerLook() const override { return 256; }
+  // Ctrl+C lands within so many calls, and the engine saves asking at each.
+  uint32_t CallsPerLook() const override { return kCallsPerLookOfAPassiveHost; }
   void ShowMessage(const std::string& message) override {
     std::fwrite(message.data(), 1, message.size(), stderr);  // the whole byte string, NUL bytes included
     std::fputc('\n', stderr);
