@@ -276,7 +276,7 @@ class TFuncExpr final : public TExpr {
   [[gnu::noinline]] void Flatten();
   // The flat code as one step: the stop test, the code, its value in `out`, a message pass.
   bool StepFlat(TFlatCode::TSlot& out) const;
-  bool StepFlatUnderHost(TFlatCode::TSlot& out) const;
+  bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<std::unique_ptr<TExpr>> args_;
   std::vector<TExpr*> argList_;

@@ -31,18 +31,26 @@ void SetScriptHost(IScriptHost* host) {
   const uint32_t callsPerLook = detail::quietScriptHost
                                     ? detail::kDefaultHostCallsPerLook
                                     : std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
+  const bool stopRequested = detail::scriptHostLooks.stopRequested;
   detail::scriptHostLooks = {.stopTestsLeft = 1,
                              .passesLeft = callsPerLook,
                              .callsPerLook = callsPerLook,
-                             .flatStepsLook = !detail::quietScriptHost && callsPerLook == 1};
+                             .stopRequested = stopRequested,
+                             .flatStepsLook = stopRequested || callsPerLook == 1};
+}
+
+void detail::SetScriptStopRequested(bool requested) {
+  scriptHostLooks.stopRequested = requested;
+  scriptHostLooks.flatStepsLook = requested || ScriptHostLookedAtEveryCall();
+  AskScriptHostAtNextCall();
 }
 
 // While the host says it is terminating every stop test asks again, so that a host that stops terminating
-// (the script tool between two lines) runs the next call.
+// (the script tool between two lines) runs the next call; while a stop is requested every stop test looks.
 bool detail::AskScriptHostTerminated() {
   TScriptHostLooks& looks = scriptHostLooks;
   const bool terminated = currentScriptHost->Terminated();
-  looks.stopTestsLeft = terminated ? 1 : looks.callsPerLook;
+  looks.stopTestsLeft = terminated || looks.stopRequested ? 1 : looks.callsPerLook;
   return terminated;
 }
 

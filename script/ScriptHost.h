@@ -48,27 +48,42 @@ constexpr uint32_t kDefaultHostCallsPerLook = UINT32_MAX;
 
 // The count towards the installed host's next look, kept by every call's stop test and message pass.
 struct TScriptHostLooks {
-  uint32_t stopTestsLeft = 1;  // 1: the next stop test asks the host
+  uint32_t stopTestsLeft = 1;  // 1: the next stop test looks
   uint32_t passesLeft = kDefaultHostCallsPerLook;
   uint32_t callsPerLook = kDefaultHostCallsPerLook;
-  bool flatStepsLook = false;  // an installed host looked at at every call: flat code looks for its calls
+  bool stopRequested = false;  // a registry has a stop requested: every stop test looks
+  bool flatStepsLook = false;  // flat code looks for its calls: under a host looked at at every call, or
+                               // while a stop is requested
 };
 extern TScriptHostLooks scriptHostLooks;
 
 bool AskScriptHostTerminated();
 void PassScriptHostMessages();
+// Whether any registry has a stop requested, for the stop tests and the flat code (set by the registries).
+void SetScriptStopRequested(bool requested);
+
+// Whether a call's stop test must look at the host and the registries: its count is up. Between two looks
+// the host's last answer was false, for while it says it is terminating it is asked at every test, and no
+// stop was requested.
+inline bool StopTestLooks() {
+  return --scriptHostLooks.stopTestsLeft == 0;
+}
 }  // namespace detail
 
 inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
 }
 
-// A call's stop test: whether the application is terminating, asking the installed host when its count is up.
-// Between two looks the host's last answer was false: while it says it is terminating it is asked at every
-// test.
+// A call's stop test of the host: whether the application is terminating, asking the installed host when its
+// count is up.
 inline bool ScriptHostTerminated() {
-  if (--detail::scriptHostLooks.stopTestsLeft != 0) return false;
-  return detail::AskScriptHostTerminated();
+  return detail::StopTestLooks() && detail::AskScriptHostTerminated();
+}
+
+// Whether the installed host is asked at every call, and flat code makes a stop test and a message pass for
+// the calls it stands for.
+inline bool ScriptHostLookedAtEveryCall() {
+  return detail::scriptHostLooks.callsPerLook == 1;
 }
 
 // Makes the next call's stop test ask the host: for a host whose Terminated may have changed outside its

@@ -165,8 +165,10 @@ void detail::RaiseStop() {
 }
 
 void TFuncs::SetStopRequested(bool stop) {
-  if (stop != stopRequested_) detail::registriesStopping += stop ? 1 : -1;
+  if (stop == stopRequested_) return;
   stopRequested_ = stop;
+  detail::registriesStopping += stop ? 1 : -1;
+  detail::SetScriptStopRequested(detail::registriesStopping != 0);
 }
 
 TFuncs::~TFuncs() {

@@ -127,14 +127,16 @@ class TFuncs {
 
 // Every call runs these, so they are inline.
 namespace detail {
-// How many registries have a stop requested, so that a call's stop test reads one word while none has.
+// How many registries have a stop requested; while any has, every stop test looks.
 extern int registriesStopping;
 
 [[noreturn]] void RaiseStop();
 }  // namespace detail
 
+// Between two looks of the count nothing can have changed, so most stop tests end at the count.
 [[gnu::always_inline]] inline void TFunction::CheckStop() const {
-  if (ScriptHostTerminated() || (detail::registriesStopping && owner_ && owner_->StopRequested())) {
+  if (detail::StopTestLooks() && (detail::AskScriptHostTerminated() ||
+                                  (detail::registriesStopping && owner_ && owner_->StopRequested()))) {
     detail::RaiseStop();
   }
 }
@@ -177,9 +179,11 @@ inline bool CallsOnlyCompute() {
 // the code, and the calls run instead when it would raise (they raise the stop as ever), and one message
 // pass after it for the node's registry, none when that is blocking. So a stop requested, or the application
 // terminating, while the code runs or in a pass its calls would have made between them, lands at the first
-// call after it rather than at one of its own.
-inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
-  if (detail::registriesStopping || ScriptHostTerminated() || !flat_->Compute(out)) return false;
+// call after it rather than at one of its own. While a stop is requested the calls run instead.
+inline bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
+  if (detail::registriesStopping) return false;
+  if (!ScriptHostLookedAtEveryCall()) return flat_->Compute(out);
+  if (ScriptHostTerminated() || !flat_->Compute(out)) return false;
   try {
     Func->ProcessMessages();
   } catch (...) {
@@ -189,8 +193,8 @@ inline bool TFuncExpr::StepFlatUnderHost(TFlatCode::TSlot& out) const {
 }
 
 inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.flatStepsLook) return StepFlatUnderHost(out);
-  return !detail::registriesStopping && flat_->Compute(out);
+  if (detail::scriptHostLooks.flatStepsLook) return StepFlatLooking(out);
+  return flat_->Compute(out);
 }
 
 inline bool TFuncExpr::TestFlat(bool& value) const {

@@ -315,13 +315,14 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
     for (const auto& [text, onProcess] : cases) ExpectSamePaths(text, false, onProcess, host);
   }
   // A stop requested from a message pass ends the run at the same call in both paths.
-  for (int at : {3, 10, 41}) {
-    ExpectSamePaths("x := 0; WHILE TRUE DO x := x + 1 * 2", false, [at](TScript& script, int processed) {
-      if (processed == at) script.Functions()->SetStopRequested(true);
-    });
-    ExpectSamePaths(append, false, [at](TScript& script, int processed) {
-      if (processed == at) script.Functions()->SetStopRequested(true);
-    });
+  for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
+    for (int at : {3, 10, 41}) {
+      const auto stopAt = [at](TScript& script, int processed) {
+        if (processed == at) script.Functions()->SetStopRequested(true);
+      };
+      ExpectSamePaths("x := 0; WHILE TRUE DO x := x + 1 * 2", false, stopAt, host);
+      ExpectSamePaths(append, false, stopAt, host);
+    }
   }
 }
 

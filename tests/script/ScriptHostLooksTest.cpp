@@ -109,6 +109,26 @@ TEST(ScriptHostLooks, TerminatingOutsideAPassStopsWithinNCalls) {
   }
 }
 
+// A stop requested by a host command, outside any pass, lands at the next call as under every host, whatever
+// the count stands at.
+TEST(ScriptHostLooks, AStopRequestedByAHostCommandStopsAtTheNextCall) {
+  for (const char* text :
+       {"FOR i := 1 TO 100 DO Tick", "x := 0; FOR i := 1 TO 100 DO BEGIN Tick; x := x + 1 END"}) {
+    for (const bool blocking : {false, true}) {
+      for (int at = 1; at <= static_cast<int>(kEvery); ++at) {
+        FakeScriptHost host(kEvery);
+        TTicking component;
+        component.funcs.SetBlocking(blocking);
+        component.onTick = [&] {
+          if (component.ticks == at) component.funcs.SetStopRequested(true);
+        };
+        EXPECT_TRUE(IsStop(component.Run(text)));
+        EXPECT_EQ(component.ticks, at) << text << (blocking ? ", blocking" : "");
+      }
+    }
+  }
+}
+
 TEST(ScriptHostLooks, AnEndlessLoopOfFlatCodeStops) {
   FakeScriptHost host(kEvery);
   TTicking component;
