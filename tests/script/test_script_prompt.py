@@ -24,7 +24,7 @@ class Session:
         self.home = tempfile.TemporaryDirectory()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.environ.update(TERM="xterm", HOME=self.home.name)
+            os.environ.update(TERM="xterm", HOME=self.home.name, LC_ALL="C.UTF-8")
             os.execv(TOOL, [TOOL])
         self.seen = b""
 
@@ -109,6 +109,9 @@ class PromptTest(unittest.TestCase):
         s.run(b"Prnt('edited')\x01\x06\x06i", b"edited\n")
         s.run(UP, b"edited\n")
         s.run(UP + UP, b"8\n")  # a line run again stays one entry of the history
+        # A character of two bytes in the terminal's UTF-8 is two bytes of the line, typed and recalled.
+        s.run("Print('é', length('é'))".encode(), "é2\n".encode())
+        s.run(UP, "é2\n".encode())
         self.assertEqual(s.end(), 0)
 
     def test_ctrl_c_stops_a_script_or_drops_a_typed_line(self):
@@ -124,6 +127,20 @@ class PromptTest(unittest.TestCase):
         s.expect_prompt()
         s.run(b"Print('still here')", b"still here\n")
         self.assertEqual(s.end(), 1)
+
+    def test_ctrl_c_right_after_keys_drops_them_wherever_it_lands(self):
+        # Ctrl+C empties the terminal's input and comes as a signal, at any point of reading and showing the
+        # keys before it; each time the prompt must come back at once with nothing run.
+        s = self.session
+        for attempt in range(120):
+            s.type(b"xy")
+            spin_until = time.perf_counter() + (attempt % 40) * 20e-6
+            while time.perf_counter() < spin_until:
+                pass
+            s.type(b"\x03")
+            self.assertNotIn(b"error", s.expect_prompt(b"\r\n" + PROMPT, timeout=10.0))
+        s.run(b"Print('after')", b"after\n")
+        self.assertEqual(s.end(), 0)
 
 
 if __name__ == "__main__":

@@ -11,9 +11,7 @@
 #include <string>
 #include <string_view>
 
-// libedit's readline interface; it needs stdio declared first.
-#include <editline/readline.h>
-
+#include "TerminalPrompt.h"
 #include "files/RegularFile.h"
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
@@ -179,21 +177,20 @@ bool RunInputLines(TScript& script) {
 // The prompt at a terminal: each line typed runs as a text of its own, and goes into the history that Up and
 // Down walk. Ctrl+C stops the line's script and the prompt comes back; Ctrl+D on an empty line ends.
 bool RunPrompt(TScript& script) {
-  rl_readline_name = "halvane-script";
+  TTerminalPrompt prompt("halvane-script");
   bool failed = false;
+  std::string line;
   std::string last;
   for (;;) {
     interrupted = 0;
-    char* typed = readline("> ");
-    if (!typed && interrupted) {  // Ctrl+C at the prompt drops what was typed
+    const TTerminalPrompt::TRead got = prompt.Read(line);
+    if (got == TTerminalPrompt::TRead::Interrupted) {  // Ctrl+C at the prompt drops what was typed
       std::cout << std::endl;
       continue;
     }
-    if (!typed) break;
-    const std::string line(typed);
-    std::free(typed);
+    if (got == TTerminalPrompt::TRead::End) break;
     if (line.empty()) continue;
-    if (line != last) add_history(line.c_str());  // a line run again does not fill the history
+    if (line != last) prompt.Remember(line);  // a line run again does not fill the history
     last = line;
     if (line.size() > kMaxText) {
       std::cout << kLineTooLong << '\n';
@@ -234,7 +231,10 @@ int Main(int argc, char** argv) {
 
   TToolHost host;
   SetScriptHost(&host);
-  std::signal(SIGINT, [](int) { interrupted = 1; });
+  std::signal(SIGINT, [](int) {
+    interrupted = 1;
+    TTerminalPrompt::Interrupt();
+  });
 
   // Wired like a form's loader does it: the declaration, the handler, then the registry.
   TFuncs funcs;
