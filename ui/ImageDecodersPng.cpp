@@ -24,6 +24,12 @@ namespace {
 // no texture needs one this large.
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
 
+// The one ancillary chunk a texture uses. libpng skips every other as it
+// reads it, instead of taking memory for all the length it claims first: a
+// text chunk may claim 2 GiB in a file of a hundred bytes, and this libpng
+// holds such a chunk to no limit.
+constexpr png_byte kTransparencyChunk[] = "tRNS";
+
 // The reader structures, destroyed whatever ends the load.
 struct TPngReader {
   explicit TPngReader(TReadOnlyFile& source) : file(source) {}
@@ -64,6 +70,8 @@ bool ReadInfo(TPngReader& reader) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
   png_set_read_fn(reader.png, &reader, PngRead);
   png_set_chunk_malloc_max(reader.png, kMaxPngChunkBytes);
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kTransparencyChunk, 1);
   png_read_info(reader.png, reader.info);
   return true;
 }
