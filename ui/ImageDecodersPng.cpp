@@ -20,14 +20,10 @@ namespace halvane {
 
 namespace {
 
-// libpng keeps a whole ancillary chunk (a text, an ICC profile) in memory;
-// no texture needs one this large.
-constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
-
 // The one ancillary chunk a texture uses. libpng skips every other as it
 // reads it, instead of taking memory for all the length it claims first: a
 // text chunk may claim 2 GiB in a file of a hundred bytes, and this libpng
-// holds such a chunk to no limit.
+// holds such a chunk to no limit, whatever its chunk memory limit says.
 constexpr png_byte kTransparencyChunk[] = "tRNS";
 
 // The reader structures, destroyed whatever ends the load.
@@ -69,7 +65,6 @@ void PngRead(png_structp png, png_bytep out, size_t count) {
 bool ReadInfo(TPngReader& reader) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
   png_set_read_fn(reader.png, &reader, PngRead);
-  png_set_chunk_malloc_max(reader.png, kMaxPngChunkBytes);
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kTransparencyChunk, 1);
   png_read_info(reader.png, reader.info);
