@@ -25,7 +25,8 @@ int wakeWrite = -1;
 bool woken = false;
 // The terminal of standard input, opened again to read it without blocking: Ctrl+C empties the terminal's
 // input, so keys that were there when poll looked may be gone when the read comes. The flag belongs to this
-// opening only; standard input itself, shared with the shell, stays as it is.
+// opening only; standard input itself, shared with the shell, stays as it is. A terminal without a name is
+// read through standard input.
 int keys = STDIN_FILENO;
 
 void DrainWakes() {
