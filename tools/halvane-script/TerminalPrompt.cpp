@@ -132,7 +132,7 @@ TTerminalPrompt::TRead TTerminalPrompt::Read(std::string& line) {
 }
 
 void TTerminalPrompt::Remember(const std::string& line) {
-  std::wstring keys;
+  std::wstring characters;
   std::mbstate_t state{};
   for (size_t at = 0; at < line.size();) {
     wchar_t key = 0;
@@ -144,10 +144,10 @@ void TTerminalPrompt::Remember(const std::string& line) {
     } else {
       at += length;
     }
-    keys += key;
+    characters += key;
   }
   HistEventW event;
-  history_w(history_, &event, H_ENTER, keys.c_str());
+  history_w(history_, &event, H_ENTER, characters.c_str());
 }
 
 void TTerminalPrompt::Interrupt() {
