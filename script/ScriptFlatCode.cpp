@@ -623,7 +623,7 @@ bool TFlatCode::Run(Variant& result) const {
 
 bool TFlatCode::RunStep(Variant& result) const {
   TSlot out;
-  if (detail::registriesStopping || !Compute(out)) return false;
+  if (detail::scriptHostLooks.registriesStopping || !Compute(out)) return false;
   Deliver(out, result);
   return true;
 }

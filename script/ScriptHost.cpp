@@ -31,17 +31,17 @@ void SetScriptHost(IScriptHost* host) {
   const uint32_t callsPerLook = detail::quietScriptHost
                                     ? detail::kDefaultHostCallsPerLook
                                     : std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
-  const bool stopRequested = detail::scriptHostLooks.stopRequested;
+  const int registriesStopping = detail::scriptHostLooks.registriesStopping;
   detail::scriptHostLooks = {.stopTestsLeft = 1,
                              .passesLeft = callsPerLook,
                              .callsPerLook = callsPerLook,
-                             .stopRequested = stopRequested,
-                             .flatStepsLook = stopRequested || callsPerLook == 1};
+                             .registriesStopping = registriesStopping,
+                             .flatStepsLook = registriesStopping != 0 || callsPerLook == 1};
 }
 
-void detail::SetScriptStopRequested(bool requested) {
-  scriptHostLooks.stopRequested = requested;
-  scriptHostLooks.flatStepsLook = requested || ScriptHostLookedAtEveryCall();
+void detail::CountScriptStopRequest(bool requested) {
+  scriptHostLooks.registriesStopping += requested ? 1 : -1;
+  scriptHostLooks.flatStepsLook = scriptHostLooks.registriesStopping != 0 || ScriptHostLookedAtEveryCall();
   AskScriptHostAtNextCall();
 }
 
@@ -50,7 +50,7 @@ void detail::SetScriptStopRequested(bool requested) {
 bool detail::AskScriptHostTerminated() {
   TScriptHostLooks& looks = scriptHostLooks;
   const bool terminated = currentScriptHost->Terminated();
-  looks.stopTestsLeft = terminated || looks.stopRequested ? 1 : looks.callsPerLook;
+  looks.stopTestsLeft = terminated || looks.registriesStopping != 0 ? 1 : looks.callsPerLook;
   return terminated;
 }
 

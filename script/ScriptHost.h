@@ -51,7 +51,8 @@ struct TScriptHostLooks {
   uint32_t stopTestsLeft = 1;  // 1: the next stop test looks
   uint32_t passesLeft = kDefaultHostCallsPerLook;
   uint32_t callsPerLook = kDefaultHostCallsPerLook;
-  bool stopRequested = false;  // a registry has a stop requested: every stop test looks
+  int registriesStopping = 0;  // how many registries have a stop requested; while any has, every stop
+                               // test looks
   bool flatStepsLook = false;  // flat code looks for its calls: under a host looked at at every call, or
                                // while a stop is requested
 };
@@ -59,8 +60,8 @@ extern TScriptHostLooks scriptHostLooks;
 
 bool AskScriptHostTerminated();
 void PassScriptHostMessages();
-// Whether any registry has a stop requested, for the stop tests and the flat code (set by the registries).
-void SetScriptStopRequested(bool requested);
+// A registry's stop request made (true) or cleared (false), counted for the stop tests and the flat code.
+void CountScriptStopRequest(bool requested);
 
 // Whether a call's stop test must look at the host and the registries: its count is up. Between two looks
 // the host's last answer was false, for while it says it is terminating it is asked at every test, and no

@@ -158,8 +158,6 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
   if (site.Cached) site.Direct = Bind(pattern, args, site.Effective);
 }
 
-int detail::registriesStopping = 0;
-
 void detail::RaiseStop() {
   throw EStop();
 }
@@ -167,8 +165,7 @@ void detail::RaiseStop() {
 void TFuncs::SetStopRequested(bool stop) {
   if (stop == stopRequested_) return;
   stopRequested_ = stop;
-  detail::registriesStopping += stop ? 1 : -1;
-  detail::SetScriptStopRequested(detail::registriesStopping != 0);
+  detail::CountScriptStopRequest(stop);
 }
 
 TFuncs::~TFuncs() {

@@ -127,16 +127,14 @@ class TFuncs {
 
 // Every call runs these, so they are inline.
 namespace detail {
-// How many registries have a stop requested; while any has, every stop test looks.
-extern int registriesStopping;
-
 [[noreturn]] void RaiseStop();
 }  // namespace detail
 
 // Between two looks of the count nothing can have changed, so most stop tests end at the count.
 [[gnu::always_inline]] inline void TFunction::CheckStop() const {
-  if (detail::StopTestLooks() && (detail::AskScriptHostTerminated() ||
-                                  (detail::registriesStopping && owner_ && owner_->StopRequested()))) {
+  if (detail::StopTestLooks() &&
+      (detail::AskScriptHostTerminated() ||
+       (detail::scriptHostLooks.registriesStopping && owner_ && owner_->StopRequested()))) {
     detail::RaiseStop();
   }
 }
@@ -171,7 +169,7 @@ extern int registriesStopping;
 // Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
 // the calls with nothing around it.
 inline bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::registriesStopping;
+  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
 }
 
 // Flat code stands for its calls as one step. With the quiet host, or a host looked at only every so many
@@ -181,7 +179,7 @@ inline bool CallsOnlyCompute() {
 // terminating, while the code runs or in a pass its calls would have made between them, lands at the first
 // call after it rather than at one of its own. While a stop is requested the calls run instead.
 inline bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
-  if (detail::registriesStopping) return false;
+  if (detail::scriptHostLooks.registriesStopping) return false;
   if (!ScriptHostLookedAtEveryCall()) return flat_->Compute(out);
   if (ScriptHostTerminated() || !flat_->Compute(out)) return false;
   try {
