@@ -4,13 +4,13 @@
 // before anything is allocated, or, within the limits, by memory running
 // out, which becomes the load's failure instead of ending the process.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
 #include "ui/ImageDecoders.h"
@@ -93,12 +93,7 @@ TEST(ImageBombs, FailCleanlyUnderAMemoryLimit) {
        "not enough memory for the picture"},
   };
 
-  int results[2];
-  ASSERT_EQ(pipe(results), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(results[0]);
+  const TChildReport child = RunInAChild([&] {
     const rlim_t limit = AddressSpaceInUse() + (160u << 20);
     const rlimit cap{limit, limit};
     if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(2);
@@ -110,19 +105,10 @@ TEST(ImageBombs, FailCleanlyUnderAMemoryLimit) {
                                                    : DecodeJPG(c.path, image, {}, &error);
       report += (loaded ? std::string("loaded") : error) + "\n";
     }
-    if (write(results[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(3);
-    _exit(0);
-  }
-  close(results[1]);
-  std::string report;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(results[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
-  close(results[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+    return report;
+  });
+  ASSERT_TRUE(child.ended) << child.failure;
+  const std::string& report = child.text;
   size_t start = 0;
   for (const auto& c : cases) {
     const size_t end = report.find('\n', start);

@@ -1,13 +1,12 @@
 // The PNG decoder without GL: pictures of every colour type and depth made
 // by libpng in the test, files cut or damaged in each part, and the PNG
 // fixtures against their TGA twins.
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
 #include "ui/ImageDecoders.h"
@@ -137,31 +136,15 @@ uint64_t AddressSpacePeak() {
 }
 
 // Decodes the file in a child process, whose address-space peak starts at what it holds, so that memory
-// taken and given back in between still shows. The result is the decoder's error and how far the peak rose.
-std::pair<std::string, uint64_t> DecodeInAChild(const std::string& path) {
-  int results[2];
-  if (pipe(results) != 0) return {"no pipe", 0};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(results[0]);
+// taken and given back in between still shows. The report is how far the peak rose, then the decoder's error.
+TChildReport DecodeInAChild(const std::string& path) {
+  return RunInAChild([&] {
     const uint64_t before = AddressSpacePeak();
     TTextureImage image;
     std::string error;
     DecodePNG(path, image, {}, &error);
-    const std::string report = std::to_string(AddressSpacePeak() - before) + "\n" + error;
-    _exit(write(results[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  close(results[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t got; (got = read(results[0], buffer, sizeof buffer)) > 0;)
-    report.append(buffer, static_cast<size_t>(got));
-  close(results[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  const size_t end = report.find('\n');
-  if (end == std::string::npos) return {"the child reported nothing", 0};
-  return {report.substr(end + 1), std::stoull(report.substr(0, end))};
+    return std::to_string(AddressSpacePeak() - before) + "\n" + error;
+  });
 }
 
 // A hundred bytes whose next chunk claims 2 GiB: libpng reads an ancillary chunk it knows whole into memory
@@ -176,7 +159,11 @@ TEST(DecodePNG, AChunkClaimingGigabytesFailsWithoutTakingThem) {
     const uint8_t header[8] = {
         0x7F, 0xFF, 0xFF, 0x00, uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
     std::copy(header, header + 8, bomb.begin() + 33);
-    const auto [error, peakGrowth] = DecodeInAChild(WriteFile(dir, "bomb.png", bomb));
+    const TChildReport child = DecodeInAChild(WriteFile(dir, "bomb.png", bomb));
+    ASSERT_TRUE(child.ended) << type << ": " << child.failure;
+    const size_t end = child.text.find('\n');
+    const uint64_t peakGrowth = std::stoull(child.text.substr(0, end));
+    const std::string error = child.text.substr(end + 1);
     EXPECT_EQ(error, "the file ends before its image does") << type;
     EXPECT_LT(peakGrowth, uint64_t{64} << 20) << type;
   }
