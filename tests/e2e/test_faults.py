@@ -7,7 +7,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -144,8 +143,7 @@ class DisplayFaultTest(unittest.TestCase):
         try:
             p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch"], cwd=SOURCE,
                                  env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            x.wait_for_window("^[0-9]+$")
-            time.sleep(0.5)
+            x.wait_for_main_window("^[0-9]+$")
         finally:
             x.server.send_signal(signal.SIGKILL)
             x.server.wait()
