@@ -151,17 +151,8 @@ void TStringList::SplitLineEnds() {
 // before anything is opened, so nothing blocks on it.
 void TStringList::SaveToFile(const std::string& fileName) const {
   std::string reason;
-  switch (ReplaceFileContents(ResolveWritePath(fileName), Text(), &reason)) {
-    case TFileFault::None:
-      return;
-    case TFileFault::NotARegularFile:
-      throw std::runtime_error("Cannot create file " + fileName + ": not a regular file");
-    case TFileFault::CannotCreate:
-      throw std::runtime_error("Cannot create file " + fileName);
-    default:
-      throw std::runtime_error("Cannot write file " + fileName + ": " + reason +
-                               "; nothing was written and the file is as it was");
-  }
+  const TFileFault fault = ReplaceFileContents(ResolveWritePath(fileName), Text(), &reason);
+  if (fault != TFileFault::None) throw std::runtime_error(ReplaceFileMessage(fileName, fault, reason));
 }
 
 }  // namespace halvane

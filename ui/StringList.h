@@ -54,9 +54,9 @@ class TStringList {
   // Writes every line followed by CR LF, all or nothing: a new file beside
   // the target replaces it once it is complete and on the disk, keeping the
   // target's permissions. Raises "Cannot create file NAME" when the new file
-  // cannot be made or the target is not a regular file (a FIFO, a device, a
-  // folder), and "Cannot write file NAME: REASON; ..." when writing fails;
-  // either way the target is left as it was.
+  // cannot be made, the target is not a regular file (a FIFO, a device, a
+  // folder) or is read-only for the user, and "Cannot write file NAME:
+  // REASON; ..." when writing fails; either way the target is left as it was.
   void SaveToFile(const std::string& fileName) const;
 
   std::deque<std::string>::const_iterator begin() const { return strings_.begin(); }
