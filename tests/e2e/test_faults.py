@@ -101,6 +101,38 @@ class DataFaultTest(unittest.TestCase):
         self.assertIn("frames 30", out)
 
 
+class FileLimitTest(unittest.TestCase):
+    """Files written over a file size limit (a nearly full disk): the program reports each one, keeps the old
+    files and leaves no new file behind, instead of being killed by SIGXFSZ midway."""
+
+    def test_writes_over_the_file_size_limit_fail_cleanly(self):
+        folder = scratch_dir()
+        self.addCleanup(remove_dir, folder)
+        os.symlink(os.path.join(SOURCE, "Data"), os.path.join(folder, "Data"))
+        for name in ("shot.png", "dump.txt", "condump.txt"):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("old " + name)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        with XSession() as x:
+            result = subprocess.run(
+                [PROGRAM, "--mode", "640x480", "--windowed", "--frames", "3", "--screenshot", "shot.png",
+                 "--dump-console", "dump.txt", "--exec", "FOR i := 1 TO 99 DO About;",
+                 "--exec", "ConDump('condump.txt');", "--exec", "Screenshot('shot.png');"],
+                cwd=folder, env=x.env(MESA_SHADER_CACHE_DISABLE="true"), capture_output=True, text=True,
+                timeout=60, preexec_fn=limit_file_size)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        for name in ("shot.png", "dump.txt"):
+            self.assertIn(f"Cannot write file {name}: File too large; nothing was written and the file is as it "
+                          "was", result.stderr)
+        for name in ("shot.png", "dump.txt", "condump.txt"):
+            with open(os.path.join(folder, name)) as f:
+                self.assertEqual(f.read(), "old " + name)
+        self.assertEqual(sorted(os.listdir(folder)), ["Data", "condump.txt", "dump.txt", "shot.png"])
+
+
 class ReadOnlyDataTest(unittest.TestCase):
     """An installed copy or another user's checkout: Data/ that the user may read but not write. Only an
     unprivileged user sees file modes (root ignores them), so the program runs as nobody."""
