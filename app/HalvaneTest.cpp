@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   }
   TMainForm form(options);
   app.SetMainForm(&form);
+  app.OnDisplayLost = [&form] { form.DumpConsoleNow(); };
   try {
     form.FormCreate();
     if (form.Started() && !form.RunStartupSteps(options.StartupSteps, &error)) {
@@ -80,5 +81,6 @@ int main(int argc, char** argv) {
     app.Run();
   }
   form.Destroy();
+  app.OnDisplayLost = nullptr;
   return form.ExitCode();
 }

@@ -171,10 +171,14 @@ class DisplayFaultTest(unittest.TestCase):
         self.assertIn("Could not create an OpenGL rendering context", result.stderr)
         self.assertNotRegex(result.stdout, r"frames [1-9]")
 
-    def test_x_server_going_away_ends_the_program(self):
+    def test_x_server_going_away_ends_the_program_and_the_console_dump_is_written(self):
+        folder = scratch_dir()
+        self.addCleanup(remove_dir, folder)
+        dump = os.path.join(folder, "console.txt")
         x = XSession().__enter__()
         try:
-            p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch"], cwd=SOURCE,
+            p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch", "--exec", "About;",
+                                  "--dump-console", dump], cwd=SOURCE,
                                  env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             x.wait_for_window("^[0-9]+$")
             time.sleep(0.5)
@@ -190,6 +194,10 @@ class DisplayFaultTest(unittest.TestCase):
         self.assertNotEqual(p.returncode, 0)
         self.assertGreater(p.returncode, 0, "killed by a signal instead of exiting")
         self.assertIn("Lost the connection to the X display", err)
+        with open(dump, "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+        self.assertEqual(lines[9:15], ["About;", "-" * 76, "**Halvane console 2.0**",
+                                       "Halvane engine by the Halvane team", "-" * 76, ">"])
 
 
 if __name__ == "__main__":
