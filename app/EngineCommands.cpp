@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/Main.h"
+#include "app/ModelView.h"
 #include "app/Screenshot.h"
 #include "render/Application.h"
 #include "script/ScriptHost.h"
@@ -96,8 +97,9 @@ void TEngineCommands::Load() {
        cameraReader([](const TFirstPersonCamera& c) { return c.Pitch; })},
       {CameraYawFunc, "CameraYaw: float;", "the camera's yaw in degrees; positive turns left",
        cameraReader([](const TFirstPersonCamera& c) { return c.Yaw; })},
-      {ModelFunc, "Model(string);",
-       "shows another ASE model in place of this one; when it cannot be read, this one stays",
+      {ModelFunc, "Model(string), (string, boolean);",
+       "shows another ASE model in place of this one, framed as --model frames it (Model('file', FALSE); "
+       "keeps the camera); when it cannot be read, this one stays",
        member(&TEngineCommands::ModelFuncEval)},
       {ScreenshotFunc, "Screenshot(string);", "writes the next frame drawn to a PNG file",
        member(&TEngineCommands::ScreenshotFuncEval)},
@@ -165,11 +167,25 @@ void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
   camera.Yaw = values[4];
 }
 
-// The same loader as --model, so the same texture lookup and messages.
-void TEngineCommands::ModelFuncEval(int, TArgList& args, Variant&) {
+// The same loader and framing as --model, so the same texture lookup,
+// messages and start view.
+void TEngineCommands::ModelFuncEval(int pat, TArgList& args, Variant&) {
   TMainForm& form = Engine();
+  bool frame = true;
+  if (pat == 1) {
+    Variant value;
+    args.Items(1)->Eval(value);
+    frame = value.AsBoolean();
+  }
   std::string message;
-  if (!form.LoadModel(StringArg(args, 0), &message)) form.ReportFailure(message);
+  if (!form.LoadModel(StringArg(args, 0), &message)) {
+    form.ReportFailure(message);
+    return;
+  }
+  if (frame)
+    FrameModel(*form.Mesh, *form.Camera);
+  else
+    FitClipPlanes(*form.Mesh, *form.Camera);
 }
 
 void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {
