@@ -138,7 +138,7 @@ class ConsoleTest(unittest.TestCase):
                 return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
 
         s = self.session()
-        s.enter("WHILE TRUE DO About;")
+        s.enter("WHILE TRUE DO About;", wait=False)
         time.sleep(3)  # by far enough to fill the console's 100,000 lines
         early = resident_bytes(s.program.process.pid)
         time.sleep(2)
