@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "app/Screenshot.h"
+#include "app/ScreenshotName.h"
 #include "render/Application.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptText.h"
@@ -138,9 +139,13 @@ TMainForm& TEngineCommands::Engine() const {
 
 void TEngineCommands::FrameCompleted(int width, int height) {
   if (screenshots_.empty()) return;
-  for (const std::string& fileName : screenshots_) {
+  for (const std::string& asked : screenshots_) {
+    const std::string fileName = asked.empty() ? NextScreenshotName("") : asked;
     std::string error;
-    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->Write(error);
+    if (!SaveScreenshot(fileName, width, height, &error))
+      form_.Console->Write(error);
+    else if (asked.empty())
+      form_.WriteAboveInputLine([&] { form_.Console->Write("Screenshot saved to " + fileName); });
   }
   screenshots_.clear();
 }
@@ -167,9 +172,7 @@ void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
 
 // The same loader as --model, so the same texture lookup and messages.
 void TEngineCommands::ModelFuncEval(int, TArgList& args, Variant&) {
-  TMainForm& form = Engine();
-  std::string message;
-  if (!form.LoadModel(StringArg(args, 0), &message)) form.ReportFailure(message);
+  Engine().OpenModel(StringArg(args, 0));
 }
 
 void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {

@@ -37,11 +37,25 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
-  OnMouseDown = [this](TMouseButton button, TShiftState) {
+  OnMouseDown = [this](TMouseButton button, TShiftState shift) {
     if (Console) Console->MouseDown(button);
+    if (Viewer) Viewer->MouseDown(button, shift);
   };
+  OnMouseUp = [this](TMouseButton button, TShiftState) {
+    if (Viewer) Viewer->MouseUp(button);
+  };
+  OnMouseMove = [this](int dx, int dy, TShiftState) {
+    if (Viewer) Viewer->MouseMove(dx, dy, ClientHeight());
+  };
+  // The wheel scrolls the console while it is shown, else it zooms a model.
   OnMouseWheel = [this](int steps, TShiftState) {
-    if (Console) Console->MouseWheel(steps);
+    if (Console && Console->Visible())
+      Console->MouseWheel(steps);
+    else if (Viewer)
+      Viewer->MouseWheel(steps);
+  };
+  OnDropFile = [this](const std::string& fileName) {
+    if (started_) OpenModel(fileName);
   };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
@@ -65,6 +79,7 @@ void TMainForm::FormCreate() {
   CreateMesh();
   CreateFire();
   PlaceCamera();
+  if (!options_.Model.empty()) StartViewer();
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -176,7 +191,22 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
   mesh->UseVertexNormals = true;
   mesh->BuildBoundingVolumes();
   Mesh = std::move(mesh);
+  if (Viewer) Viewer->ModelChanged();
   return loaded;
+}
+
+void TMainForm::OpenModel(const std::string& fileName) {
+  std::string message;
+  if (!LoadModel(fileName, &message)) {
+    ReportFailure(message);
+    return;
+  }
+  if (!Viewer) StartViewer();
+}
+
+void TMainForm::StartViewer() {
+  Viewer = std::make_unique<TViewer>(*Camera, Mesh);
+  ShowCursor();
 }
 
 void TMainForm::ReportFailure(const std::string& message) {
@@ -220,8 +250,11 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
     if (fireShown_) DrawFire();
   }
   SetOrtho2D(ClientWidth(), ClientHeight());
-  if (!options_.EmptyFrame) Console->Draw();
-  MouseLook();
+  if (!options_.EmptyFrame) {
+    if (Viewer) Viewer->DrawOverlay(*Font, ClientWidth(), ClientHeight());
+    Console->Draw();
+  }
+  if (!Viewer) MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
   if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
@@ -229,7 +262,10 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
 }
 
 void TMainForm::DrawMesh() {
-  Mesh->Draw(*Camera);
+  if (Viewer)
+    Viewer->DrawModel(*Camera);
+  else
+    Mesh->Draw(*Camera);
   SetCaption(std::to_string(Mesh->DrawnCount));
 }
 
@@ -269,6 +305,11 @@ void TMainForm::MouseLook() {
 
 void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
   if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
+  if (key == VK_F12) {
+    EngineCommands.TakeNumberedScreenshot();
+    return;
+  }
+  if (Viewer && !Console->Visible() && Viewer->KeyDown(key)) return;
   switch (key) {
     case VK_ESCAPE:
       Close();
@@ -319,6 +360,7 @@ void TMainForm::FormDestroy() {
   ShowCursor();
   automation_.AtClose(Camera.get(), Console ? &Console->Lines : nullptr);
   // The objects that hold GL resources go while the context is still current.
+  Viewer.reset();
   Mesh.reset();
   Fire.reset();
   Console.reset();
