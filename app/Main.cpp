@@ -1,13 +1,12 @@
 #include "app/Main.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
 #include "app/ModelView.h"
+#include "app/SceneSetup.h"
 #include "app/Startup.h"
 #include "effects/FireSettings.h"
 #include "render/Application.h"
@@ -127,19 +126,12 @@ bool TMainForm::SetVSync(bool on) {
 }
 
 void TMainForm::SetupGLState() {
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glEnable(GL_BLEND);
+  SetupSceneGLState();
 }
 
 void TMainForm::CreateCamera() {
   Camera = std::make_unique<TFirstPersonCamera>();
-  Camera->Position = MakeVector(0, 2, 0);
-  Camera->ViewVolume.ViewportWidth = ClientWidth();
-  Camera->ViewVolume.ViewportHeight = ClientHeight();
-  Camera->ViewVolume.FarClip = 50.0;
+  SetUpSceneCamera(*Camera, ClientWidth(), ClientHeight());
 }
 
 void TMainForm::CreateFrameTimer() {
@@ -184,12 +176,9 @@ void TMainForm::CreateMesh() {
 
 bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
   auto mesh = std::make_unique<TMeshASE>();
-  mesh->TexturePath = "Data\\Textures\\";
-  const bool loaded = mesh->Load(fileName);
+  const bool loaded = LoadSceneMesh(*mesh, fileName);
   if (!loaded && message) *message = LoadFailure("model " + fileName, mesh->LoadError);
   if (!loaded && Mesh) return false;
-  mesh->UseVertexNormals = true;
-  mesh->BuildBoundingVolumes();
   Mesh = std::move(mesh);
   if (Viewer) Viewer->ModelChanged();
   return loaded;
@@ -231,11 +220,7 @@ void TMainForm::CreateFire() {
 // otherwise seen whole, from in front.
 void TMainForm::PlaceCamera() {
   if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
-  if (const auto& start = options_.Camera) {
-    Camera->Position = MakeVector(start->X, start->Y, start->Z);
-    Camera->Pitch = start->Pitch;
-    Camera->Yaw = start->Yaw;
-  }
+  if (const auto& start = options_.Camera) PlaceStartCamera(*Camera, *start);
 }
 
 // One frame. --empty-frame leaves out the scene objects to time the loop
