@@ -54,7 +54,7 @@ TMainForm::TMainForm(const TRunOptions& options)
       Viewer->MouseWheel(steps);
   };
   OnDropFile = [this](const std::string& fileName) {
-    if (started_) OpenModel(fileName);
+    if (started_) OpenModel(fileName, true);
   };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
@@ -184,13 +184,20 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
   return loaded;
 }
 
-void TMainForm::OpenModel(const std::string& fileName) {
+void TMainForm::OpenModel(const std::string& fileName, bool frame) {
   std::string message;
   if (!LoadModel(fileName, &message)) {
     ReportFailure(message);
     return;
   }
-  if (!Viewer) StartViewer();
+  if (frame)
+    FrameModel(*Mesh, *Camera);
+  else
+    FitClipPlanes(*Mesh, *Camera);
+  if (Viewer)
+    Viewer->SetStartView();
+  else
+    StartViewer();
 }
 
 void TMainForm::StartViewer() {
@@ -217,10 +224,12 @@ void TMainForm::CreateFire() {
 }
 
 // --camera puts the camera where it says; a model of the user's own is
-// otherwise seen whole, from in front.
+// otherwise framed whole, and its clip planes always fit it.
 void TMainForm::PlaceCamera() {
-  if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
-  if (const auto& start = options_.Camera) PlaceStartCamera(*Camera, *start);
+  if (!options_.Model.empty())
+    PlaceModelCamera(*Mesh, *Camera, options_.Camera);
+  else if (const auto& start = options_.Camera)
+    PlaceStartCamera(*Camera, *start);
 }
 
 // One frame. --empty-frame leaves out the scene objects to time the loop
@@ -242,7 +251,12 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   if (!Viewer) MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
+  // A run's last frame closes the window and ends a script that drew it
+  // (Frame) at its next call, as Escape would.
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
+    Close();
+    Application().Terminate();
+  }
   OpenGL->Swap();
 }
 

@@ -68,8 +68,10 @@ class TMainForm : public TWindow {
   // *message is "Could not load model FILE: " + the reader's reason.
   bool LoadModel(const std::string& fileName, std::string* message);
   // Model() and a file dropped on the window: LoadModel, its failure
-  // reported, and the model shown with the viewer's controls from then on.
-  void OpenModel(const std::string& fileName);
+  // reported; the camera frames the model (or stays, with frame false, the
+  // clip planes fitted) and the viewer's controls work from then on, with
+  // this view as the one Home goes back to.
+  void OpenModel(const std::string& fileName, bool frame);
   // A failure the user should see: a console line (once the console exists)
   // and the same on standard error.
   void ReportFailure(const std::string& message);
@@ -97,6 +99,9 @@ class TMainForm : public TWindow {
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
+  // Writes --dump-console's file now, for a way out that never reaches the
+  // window's close (the display going away); the close then writes none.
+  void DumpConsoleNow() { automation_.DumpConsole(Console ? &Console->Lines : nullptr); }
   // The exit status the program should report.
   int ExitCode() const { return exitCode_ != 0 ? exitCode_ : automation_.Failed() ? 1 : 0; }
   void SetExitCode(int code) { exitCode_ = code; }

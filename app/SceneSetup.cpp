@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "app/ModelView.h"
 #include "ase/ASEMesh.h"
 #include "scene/Camera.h"
 
@@ -34,6 +35,16 @@ void PlaceStartCamera(TFirstPersonCamera& camera, const TStartCamera& start) {
   camera.Position = MakeVector(start.X, start.Y, start.Z);
   camera.Pitch = start.Pitch;
   camera.Yaw = start.Yaw;
+}
+
+void PlaceModelCamera(const TMeshASE& mesh, TFirstPersonCamera& camera,
+                      const std::optional<TStartCamera>& start) {
+  if (!start) {
+    FrameModel(mesh, camera);
+    return;
+  }
+  PlaceStartCamera(camera, *start);
+  FitClipPlanes(mesh, camera);
 }
 
 }  // namespace halvane

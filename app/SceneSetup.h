@@ -3,6 +3,7 @@
 // it, the camera's start and a --camera start view.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/RunOptions.h"
@@ -25,5 +26,10 @@ bool LoadSceneMesh(TMeshASE& mesh, const std::string& fileName);
 void SetUpSceneCamera(TFirstPersonCamera& camera, int width, int height);
 
 void PlaceStartCamera(TFirstPersonCamera& camera, const TStartCamera& start);
+
+// The first view of a model of the user's own: from start when given, with
+// the clip planes fitted to the model from there, else framed whole.
+void PlaceModelCamera(const TMeshASE& mesh, TFirstPersonCamera& camera,
+                      const std::optional<TStartCamera>& start);
 
 }  // namespace halvane

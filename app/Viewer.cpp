@@ -12,9 +12,13 @@ namespace halvane {
 
 TViewer::TViewer(TFirstPersonCamera& camera, const std::unique_ptr<TMeshASE>& mesh)
     : camera_(camera), mesh_(mesh) {
+  SetStartView();
+  ModelChanged();
+}
+
+void TViewer::SetStartView() {
   AimPivotAtModel();
   start_ = {camera_.Position, camera_.Pitch, camera_.Yaw, Orbit.PivotDistance()};
-  ModelChanged();
 }
 
 void TViewer::ModelChanged() {
@@ -34,7 +38,7 @@ void TViewer::AimPivotAtModel() {
 }
 
 void TViewer::FrameModel() {
-  FitViewToModel(*mesh_, camera_, true);
+  halvane::FrameModel(*mesh_, camera_);
   AimPivotAtModel();
 }
 

@@ -55,6 +55,9 @@ class TViewer {
 
   // Frames the whole model as a start without --camera would.
   void FrameModel();
+  // The camera as it is now becomes the view Home goes back to, its pivot
+  // aimed at the model.
+  void SetStartView();
 
   TViewerSwitches Switches;
   TOrbitControl Orbit;

@@ -15,8 +15,26 @@ from test_program import PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir, wait_for_exit  # noqa: E402
 
 CUBE = os.path.join(SOURCE, "tests", "e2e", "models", "cube.ASE")
-# The cube (side 2 about the origin) framed whole from in front, on the +z side.
-FRAMED_Z = math.sqrt(3) / math.sin(math.radians(15))
+# The cube (side 2 about the origin) framed whole: its sphere fills the view from this far, seen from above
+# and to one side.
+FRAMED_DISTANCE = math.sqrt(3) / math.sin(math.radians(15))
+FRAMED_PITCH, FRAMED_YAW = -25.0, 35.0
+
+
+def axes(pitch, yaw):
+    """The camera's forward, right and up in the world."""
+    p, y = math.radians(pitch), math.radians(yaw)
+    forward = (-math.cos(p) * math.sin(y), math.sin(p), -math.cos(p) * math.cos(y))
+    right = (math.cos(y), 0.0, -math.sin(y))
+    up = (math.sin(p) * math.sin(y), math.cos(p), math.sin(p) * math.cos(y))
+    return forward, right, up
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+FRAMED_POSITION = [-c * FRAMED_DISTANCE for c in axes(FRAMED_PITCH, FRAMED_YAW)[0]]
 
 
 class Viewer:
@@ -90,29 +108,34 @@ def count(rows, test, box=(0, 0, 640, 480)):
 class OrbitTest(unittest.TestCase):
     def test_drags_and_the_wheel_turn_pan_and_zoom_about_the_model(self):
         # (what is done, then a check of the camera it leaves)
+        def about_the_cube(c, distance=FRAMED_DISTANCE):
+            self.assertAlmostEqual(math.hypot(*c[:3]), distance, places=2)
+            forward = axes(c[3], c[4])[0]
+            self.assertAlmostEqual(dot(forward, c[:3]), -distance, places=2)  # still looking at its centre
+
         def turned_right(c):
-            x, y, z, pitch, yaw = c
-            self.assertAlmostEqual(yaw, -6.0, places=3)  # 12 pixels at half a degree each
-            self.assertAlmostEqual(pitch, 0.0, places=3)
-            self.assertAlmostEqual(x, -FRAMED_Z * math.sin(math.radians(6)), places=2)
-            self.assertAlmostEqual(math.hypot(x, y, z), FRAMED_Z, places=2)
+            self.assertAlmostEqual(c[4], FRAMED_YAW - 6, places=3)  # 12 pixels at half a degree each
+            self.assertAlmostEqual(c[3], FRAMED_PITCH, places=3)
+            about_the_cube(c)
 
         def turned_down(c):
-            x, y, z, pitch, yaw = c
-            self.assertAlmostEqual(pitch, -10.0, places=3)
-            self.assertGreater(y, 0.0)  # above the cube, looking down on it
-            self.assertAlmostEqual(math.hypot(x, y, z), FRAMED_Z, places=2)
+            self.assertAlmostEqual(c[3], FRAMED_PITCH - 10, places=3)
+            self.assertAlmostEqual(c[4], FRAMED_YAW, places=3)
+            self.assertGreater(c[1], FRAMED_POSITION[1])  # higher, looking down on it more
+            about_the_cube(c)
 
         def panned(c):
-            x, y, z, pitch, yaw = c
-            self.assertEqual((pitch, yaw), (0.0, 0.0))
-            self.assertLess(x, 0.0)  # the view moved left, so the cube moved right
-            self.assertGreater(y, 0.0)
-            self.assertAlmostEqual(z, FRAMED_Z, places=3)
+            self.assertAlmostEqual(c[3], FRAMED_PITCH, places=3)
+            self.assertAlmostEqual(c[4], FRAMED_YAW, places=3)
+            moved = [a - b for a, b in zip(c[:3], FRAMED_POSITION)]
+            forward, right, up = axes(FRAMED_PITCH, FRAMED_YAW)
+            self.assertLess(dot(moved, right), -0.05)  # the view went left and up: the cube right and down
+            self.assertGreater(dot(moved, up), 0.05)
+            self.assertAlmostEqual(dot(moved, forward), 0.0, places=3)
 
         def zoomed(c):
-            self.assertAlmostEqual(c[2], FRAMED_Z * 0.9 ** 3, places=2)
-            self.assertEqual(c[3:], [0.0, 0.0])
+            self.assertEqual(c[3:], [FRAMED_PITCH, FRAMED_YAW])
+            about_the_cube(c, FRAMED_DISTANCE * 0.9 ** 3)
 
         cases = [
             ("left drag right", lambda v: v.drag(1, 12, 0), turned_right),
@@ -141,7 +164,7 @@ class OrbitTest(unittest.TestCase):
             v.drag(3, 10, 10)
             v.key("Home")
             home = v.finish()
-        for got, want in zip(framed, [0.0, 0.0, FRAMED_Z, 0.0, 0.0]):
+        for got, want in zip(framed, [*FRAMED_POSITION, FRAMED_PITCH, FRAMED_YAW]):
             self.assertAlmostEqual(got, want, places=3)
         for got, want in zip(home, [4.0, 1.0, 6.0, -5.0, 20.0]):
             self.assertAlmostEqual(got, want, places=3)

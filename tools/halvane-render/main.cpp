@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ModelView.h"
 #include "app/SceneSetup.h"
 #include "app/Screenshot.h"
 #include "app/Viewer.h"
@@ -92,8 +91,7 @@ int Render(const TRenderOptions& options) {
                  mesh->LoadError.c_str());
     return 1;
   }
-  FitViewToModel(*mesh, camera, !options.Camera);
-  if (options.Camera) PlaceStartCamera(camera, *options.Camera);
+  PlaceModelCamera(*mesh, camera, options.Camera);
   TViewer viewer(camera, mesh);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   camera.Apply();
