@@ -198,14 +198,18 @@ void TMainForm::CreateFire() {
 }
 
 // --camera puts the camera where it says; a model of the user's own is
-// otherwise seen whole, from in front.
+// otherwise framed whole, and its clip planes always fit it.
 void TMainForm::PlaceCamera() {
-  if (!options_.Model.empty()) FitViewToModel(*Mesh, *Camera, !options_.Camera);
   if (const auto& start = options_.Camera) {
     Camera->Position = MakeVector(start->X, start->Y, start->Z);
     Camera->Pitch = start->Pitch;
     Camera->Yaw = start->Yaw;
   }
+  if (options_.Model.empty()) return;
+  if (options_.Camera)
+    FitClipPlanes(*Mesh, *Camera);
+  else
+    FrameModel(*Mesh, *Camera);
 }
 
 // One frame. --empty-frame leaves out the scene objects to time the loop
@@ -224,7 +228,12 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
+  // A run's last frame closes the window and ends a script that drew it
+  // (Frame) at its next call, as Escape would.
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
+    Close();
+    Application().Terminate();
+  }
   OpenGL->Swap();
 }
 

@@ -56,20 +56,42 @@ double FillingDistance(double radius, double fieldOfView) {
   return radius / std::sin(fieldOfView / 2 * std::numbers::pi / 180);
 }
 
-void FitViewToModel(const TMeshASE& mesh, TFirstPersonCamera& camera, bool placeCamera) {
+namespace {
+
+// The clip planes for an eye at distance from the centre of a sphere of
+// that radius: 24 depth bits keep a ratio of a few thousand apart.
+void FitClipPlanes(const TSphere& sphere, double distance, TViewVolume& volume) {
+  const double reach = distance + sphere.Radius;
+  volume.FarClip = 2 * reach;
+  volume.NearClip = reach / 2000;
+}
+
+}  // namespace
+
+void FrameModel(const TMeshASE& mesh, TFirstPersonCamera& camera) {
   const TSphere sphere = ModelSphere(mesh);
   if (sphere.Radius <= 0) return;
-  TViewVolume& volume = camera.ViewVolume;
-  const double distance = FillingDistance(sphere.Radius, volume.FieldOfView);
-  // The nearest point of the sphere must lie beyond the near plane; room to
-  // fly back is left behind the far side.
-  volume.NearClip = std::min(volume.NearClip, (distance - sphere.Radius) / 2);
-  volume.FarClip = std::max(volume.FarClip, 2 * (distance + sphere.Radius));
-  if (!placeCamera) return;
-  camera.Position =
-      MakeVector(sphere.Center.x, sphere.Center.y, static_cast<float>(sphere.Center.z + distance));
-  camera.Pitch = 0;
-  camera.Yaw = 0;
+  const double distance = FillingDistance(sphere.Radius, camera.ViewVolume.FieldOfView);
+  // The camera looks down -z turned by its pitch about x, then by its yaw
+  // about y; it stands back from the centre against that direction.
+  const double pitch = kFramingPitch * std::numbers::pi / 180, yaw = kFramingYaw * std::numbers::pi / 180;
+  const double look[3] = {-std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                          -std::cos(pitch) * std::cos(yaw)};
+  camera.Position = MakeVector(static_cast<float>(sphere.Center.x - look[0] * distance),
+                               static_cast<float>(sphere.Center.y - look[1] * distance),
+                               static_cast<float>(sphere.Center.z - look[2] * distance));
+  camera.Pitch = kFramingPitch;
+  camera.Yaw = kFramingYaw;
+  camera.Roll = 0;
+  FitClipPlanes(sphere, distance, camera.ViewVolume);
+}
+
+void FitClipPlanes(const TMeshASE& mesh, TFirstPersonCamera& camera) {
+  const TSphere sphere = ModelSphere(mesh);
+  if (sphere.Radius <= 0) return;
+  const TVector& eye = camera.Position;
+  const double dx = eye.x - sphere.Center.x, dy = eye.y - sphere.Center.y, dz = eye.z - sphere.Center.z;
+  FitClipPlanes(sphere, std::sqrt(dx * dx + dy * dy + dz * dz), camera.ViewVolume);
 }
 
 }  // namespace halvane

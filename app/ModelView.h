@@ -1,6 +1,7 @@
-// The start view of a model of the user's own (--model): its bounding sphere,
-// and a camera and view volume that show it whole whatever its scale. Used
-// by the main window at start-up.
+// The view of a model of the user's own (--model, Model()): its bounding
+// sphere, and a camera and view volume that show it whole whatever its scale.
+// Used by the main window at start-up, by Model() and by the key that frames
+// the model again.
 #pragma once
 
 #include "math/BaseTypes.h"
@@ -18,10 +19,19 @@ TSphere ModelSphere(const TMeshASE& mesh);
 // view with this vertical field of view (degrees).
 double FillingDistance(double radius, double fieldOfView);
 
-// Moves the clip planes so that the whole sphere lies between them as seen
-// from its filling distance (the far one never comes nearer than it was),
-// and with placeCamera puts the camera there on the sphere's +z side,
-// looking down -z, level. A model with nothing to draw changes nothing.
-void FitViewToModel(const TMeshASE& mesh, TFirstPersonCamera& camera, bool placeCamera);
+// The angles the framed view looks from: down onto the model and round it,
+// so that a flat model (a floor, a plane) is not seen edge-on.
+constexpr float kFramingPitch = -25.0f;
+constexpr float kFramingYaw = 35.0f;
+
+// Puts the camera at the sphere's filling distance, looking at its centre
+// from kFramingPitch and kFramingYaw, and fits the clip planes to the model
+// as seen from there. A model with nothing to draw changes nothing.
+void FrameModel(const TMeshASE& mesh, TFirstPersonCamera& camera);
+
+// Fits only the clip planes to the model as seen from where the camera is:
+// the far plane beyond its far side with room to step back, the near one
+// close enough to come near it, and not so close that depth steps show.
+void FitClipPlanes(const TMeshASE& mesh, TFirstPersonCamera& camera);
 
 }  // namespace halvane

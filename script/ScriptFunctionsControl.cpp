@@ -125,9 +125,7 @@ void DirectSetAppend(TExprList args, Variant& result) {
     tailValue = &TailValue(tailNode, tail);
     const Variant& headValue = codeRuns ? head : held;
     if (tailValue->Kind() == TVarKind::String) {
-      if (headValue.AsString().size() + tailValue->AsString().size() > MaxStringLength) {
-        throw std::runtime_error(SStringTooLong);
-      }
+      CheckStringLength(headValue.AsString().size() + tailValue->AsString().size());
       if (codeRuns && tailValue != &tail) {
         tail = *tailValue;
         tailValue = &tail;

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -103,13 +104,14 @@ TEST_F(EngineCommandsTest, HelpListsEveryDeclarationOfTheRegistryTheFiveFirst) {
                                              "GLExtensions;",
                                              "GLRenderer;",
                                              "Help(), (string);",
+                                             "Print(ALL OPEN);",
                                              "Camera(mult, mult, mult, mult, mult);",
                                              "CameraX: float;",
                                              "CameraY: float;",
                                              "CameraZ: float;",
                                              "CameraPitch: float;",
                                              "CameraYaw: float;",
-                                             "Model(string);",
+                                             "Model(string), (string, boolean);",
                                              "Screenshot(string);",
                                              "Fire(mult, mult, mult, mult);",
                                              "FireOff;",
@@ -142,7 +144,11 @@ TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
       {"Keep(CameraX(1))", "Too many arguments for function CAMERAX!"},
       {"Camera(1, 2, 3, 4, 1e39)", "Function CAMERA expects a finite number at argument 5"},
       {"Fire(0, 0, 0, 1.0 / 0)", "Function FIRE expects a finite number at argument 4"},
-      {"Model(TRUE)", "Function MODEL expects type STRING instead of type BOOLEAN at argument 1"},
+      {"Fire(2, -1, 0.5, 1)", "Function FIRE expects a number from 0 to 1 at argument 1"},
+      {"Fire(1, -0.01, 0.5, 1)", "Function FIRE expects a number from 0 to 1 at argument 2"},
+      {"Fire(1, 0, 0, 1.5)", "Function FIRE expects a number from 0 to 1 at argument 4"},
+      {"Model(TRUE)", "The arguments don't fit to a parameter pattern"},
+      {"Model('a', 'b')", "The arguments don't fit to a parameter pattern"},
       {"Speed(-0.5)", "Function SPEED expects a number of units per frame, 0 or more"},
       {"Speed()", "Not enough arguments for function SPEED (0 instead of 1)."},
       {"VSync(1)", "Function VSYNC expects type BOOLEAN instead of type INTEGER at argument 1"},
@@ -154,6 +160,25 @@ TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
     EXPECT_NE(printed.find("[Position "), std::string::npos) << printed;
   }
   EXPECT_NE(Run("Help(1)").find("The arguments don't fit to a parameter pattern"), std::string::npos);
+}
+
+// Print's line and the strings that commands take, from values that are not
+// strings, read back from the console's dump.
+TEST_F(EngineCommandsTest, PrintWritesValuesAndStringArgumentsTakeTheirText) {
+  const std::filesystem::path dir = TempDir();
+  std::filesystem::current_path(dir);  // ConDump(i + 1) writes the file 2 here
+  EXPECT_EQ(Run("Camera(1.5, 2, 0, 0, 0); Print(CameraX, ' ', 2 * 3, TRUE, 'x'); Print; Print('a', 1 = 2)"),
+            "");
+  EXPECT_EQ(Run("i := 1; ConDump(i + 1)"), "");
+  std::filesystem::current_path(SourceDir());
+  std::ifstream dump(dir / "2", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(dump, line);) lines.push_back(line.substr(0, line.size() - 1));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end() - 1),
+            (std::vector<std::string>{"1.5 6Truex", "", "aFalse"}));
+  EXPECT_EQ(lines.back().rfind("Console dump at ", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the file 2 only";
 }
 
 TEST_F(EngineCommandsTest, CameraSetsWhatItsReadersReturnAsFloats) {
@@ -259,6 +284,31 @@ TEST_F(EngineCommandsTest, NoCommandLeavesGLStateForTheNextFrame) {
   EXPECT_EQ(FrameState(), before);
   EXPECT_EQ(Run("Model('Data/Models/pillars2.ASE'); Frame"), "");
   EXPECT_EQ(FrameState(), before);
+}
+
+// Model() frames the new model as --model does, from above and to one side
+// with its clip planes; Model(name, FALSE) keeps the camera and fits only the
+// planes. The cube's sphere, about the origin, has radius sqrt 3.
+TEST_F(EngineCommandsTest, ModelFramesTheNewModelUnlessAskedToKeepTheCamera) {
+  const auto view = [&](const std::string& line) {
+    kept_.clear();
+    EXPECT_EQ(Run(line + "; Keep(CameraX); Keep(CameraY); Keep(CameraZ); Keep(CameraPitch); Keep(CameraYaw)"),
+              "");
+    std::vector<double> values;
+    for (const Variant& v : kept_) values.push_back(v.AsFloat());
+    return values;
+  };
+  const std::vector<double> framed = view("Camera(0, 0, 900, 0, 0); Model('tests/e2e/models/cube.ASE')");
+  ASSERT_EQ(framed.size(), 5u);
+  const double distance = std::sqrt(3.0) / std::sin(15 * M_PI / 180);
+  EXPECT_NEAR(std::sqrt(framed[0] * framed[0] + framed[1] * framed[1] + framed[2] * framed[2]), distance,
+              1e-3);
+  EXPECT_GT(framed[1], 0.0) << "from above";
+  EXPECT_EQ(framed[3], -25.0);
+  EXPECT_EQ(framed[4], 35.0);
+  const std::vector<double> kept = view("Camera(1, 2, 300, 0, 0); Model('tests/e2e/models/cube.ASE', FALSE)");
+  EXPECT_EQ(kept, (std::vector<double>{1, 2, 300, 0, 0}));
+  EXPECT_EQ(Run("Model('Data/Models/pillars2.ASE', FALSE); Camera(0, 2, 0, 0, 0)"), "");
 }
 
 // SDL's offscreen driver sets the plain swap intervals.

@@ -49,25 +49,26 @@ class Scratch(unittest.TestCase):
 
 
 class ModelTest(Scratch):
-    def test_own_model_is_framed_whole_from_in_front(self):
+    def test_own_model_is_framed_whole_from_above_and_to_one_side(self):
         shot = self.path("cube.png")
         with XSession() as x:
             code, out, err = run(x, "--model", CUBE, "--frames", "5", "--report-camera", "--screenshot", shot)
         self.assertEqual(code, 0, err)
         self.assertNotIn("Could not load model", err)
         # A cube of side 2 about the origin: its sphere (radius sqrt 3) fills the 30-degree view's height
-        # from sqrt(3) / sin(15 degrees) in front of it.
+        # from sqrt(3) / sin(15 degrees) away, seen 25 degrees from above and 35 degrees round.
         x_, y, z, pitch, yaw = camera(out)
-        self.assertEqual((x_, y, pitch, yaw), (0.0, 0.0, 0.0, 0.0))
-        self.assertAlmostEqual(z, math.sqrt(3) / math.sin(math.radians(15)), places=3)
+        self.assertEqual((pitch, yaw), (-25.0, 35.0))
+        self.assertAlmostEqual(math.sqrt(x_ * x_ + y * y + z * z), math.sqrt(3) / math.sin(math.radians(15)),
+                               places=3)
+        self.assertGreater(y, 0.0)
         rows = read_pixels(shot)
-        # The front face, 1 unit nearer than the centre, spans about 157 pixels up and down of the
-        # middle; the screen around it shows nothing.
-        self.assertTrue(all(lit(rows[240 + dy][320 + dx]) for dx in (-140, 0, 140) for dy in (-140, 0, 140)))
-        self.assertFalse(any(lit(rows[240 + dy][320]) for dy in (-175, 175)))
+        # The cube's corner nearest the eye is in the middle; the screen's corners show nothing.
+        self.assertTrue(all(lit(rows[240 + dy][320 + dx]) for dx in (-100, 0, 100) for dy in (-100, 0, 100)))
         self.assertFalse(any(lit(rows[y_][x__]) for y_ in (5, 474) for x__ in (5, 634)))
-        # cube.tga beside the model, not in Data/Textures: its one colour covers the face.
-        self.assertEqual(rows[240][320], (40, 200, 90))
+        # cube.tga beside the model, not in Data/Textures: its one colour, lit, covers the faces.
+        r, g, b = rows[240][320]
+        self.assertTrue(g > r and g > b, rows[240][320])
         self.assertNotIn("Could not load texture", err)
 
     def test_models_among_the_fixtures_load_and_show(self):
