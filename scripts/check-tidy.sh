@@ -17,7 +17,8 @@ if run-clang-tidy -j "$(nproc)" -p "$build" -quiet \
   "^$PWD/(app|ase|bench|effects|examples|files|fuzz|math|render|scene|script|tests|tools|ui)/" >"$log" 2>&1; then
   echo "check-tidy.sh: clean"
 else
-  grep -E '(warning|error): ' "$log" | sort -u >&2 || tail -n 30 "$log" >&2
+  # The findings alone, once each, without the colours clang-tidy writes.
+  sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error): ' | sort -u >&2 || tail -n 30 "$log" >&2
   echo "check-tidy.sh: findings above (the whole output: $log)" >&2
   exit 1
 fi
