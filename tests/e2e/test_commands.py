@@ -149,11 +149,15 @@ class SettingsTest(unittest.TestCase):
         r = Run(self, *execs("Model('m/cube.ASE')", "Camera(0, 0, 5, 0, 0)"))
         with XSession() as x:
             r.start(x)
-            window = x.wait_for_main_window("^1$")  # the caption counts the one object of the cube
+            # The caption counts the one object of the cube. A model of one's own is shown in the viewer,
+            # which leaves the pointer alone: a frame after the line is waited for as the picture it wrote.
+            window = x.wait_for_window("^1$")
             x.key("Tab")
             x.type("Model('m/none.ASE')")
             x.key("Return")
-            x.wait_for_frame()
+            x.type("Screenshot('s.png')")
+            x.key("Return")
+            x.wait_until(lambda: os.path.exists(r.path("s.png")), "the picture of a frame after the line")
             self.assertEqual(x.window_name(window), "1")
             x.key("Escape")
             r.finish()

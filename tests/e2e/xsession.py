@@ -157,7 +157,8 @@ class XSession:
 
     def wait_for_main_window(self, name="^[0-9]+$|^Halvane$", timeout=20):
         """The main window once it draws frames and so takes the keys typed at it (its caption is the
-        drawn count once a model is drawn)."""
+        drawn count once a model is drawn). For the hall: the viewer of a model of one's own leaves the
+        pointer alone, so wait_for_frame cannot see its frames."""
         self.window = self.wait_for_window(name, timeout)
         self.wait_for_frame()
         return self.window
