@@ -156,7 +156,9 @@ void TEngineCommands::FrameCompleted(int width, int height) {
   if (screenshots_.empty()) return;
   for (const std::string& fileName : screenshots_) {
     std::string error;
-    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->Write(error);
+    // At a frame of the loop the input line is there: the message goes above
+    // it, never into it.
+    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->WriteAboveInputLine(error);
   }
   screenshots_.clear();
 }

@@ -181,11 +181,8 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
 
 void TMainForm::ReportFailure(const std::string& message) {
   // A console command's message goes out before the console's next prompt;
-  // at start-up the prompt is there already.
-  if (Console && !started_)
-    WriteAboveInputLine([&] { Console->Write(message); });
-  else if (Console)
-    Console->Write(message);
+  // at start-up, and at a frame, the prompt is there already.
+  if (Console) Console->WriteAboveInputLine(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
 }

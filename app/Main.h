@@ -84,7 +84,8 @@ class TMainForm : public TWindow {
   // frame. Refuses them all, with the reason in *error, when a line is
   // longer than the console's input line or a file cannot be read.
   bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
-  // Types the line into the console, character by character, then Enter.
+  // Types the line into the console, character by character, then Enter;
+  // the line stays out of the console's history.
   void TypeIntoConsole(const std::string& line);
   // Runs a script with the console's host commands: its output and any error
   // on the console, above a new input line.
@@ -114,9 +115,6 @@ class TMainForm : public TWindow {
   void DrawFire();
   void MouseLook();
   void Move();
-  // Runs write with the console's empty input line taken off and put back
-  // after, so that what it writes lands above the input line.
-  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
   TRunAutomation automation_;  // reads options_

@@ -109,37 +109,62 @@ void TConsole::Write(std::string_view text) {
 }
 
 void TConsole::KeyPress(uint8_t code) {
-  // While OnLine runs, the last line is the running line or its output, not
-  // an input line: what is typed then would be written into them.
-  if (Lines.Empty() || runningLine_) return;  // no input line yet, or none now
+  // While the input line is away, the last line is the running line or its
+  // output: what is typed then would be written into them.
+  if (Lines.Empty() || inputLineAway_) return;  // no input line yet, or none now
+  if (code == 13) {
+    EnterLine(true);
+    return;
+  }
   ScrollOffset = 0;
   std::string& last = Lines[Lines.Count() - 1];
-  switch (code) {
-    case 8:
-      if (last.size() > 1) last.pop_back();
-      break;
-    case 13: {
-      if (!last.empty()) last.erase(0, 1);
-      const std::string line = last;
-      recalled_ = -1;
-      History.Add(line);
-      if (OnLine) {
-        runningLine_ = true;
-        try {
-          OnLine(line);
-        } catch (...) {
-          runningLine_ = false;
-          throw;
-        }
-        runningLine_ = false;
-      }
-      AddPrompt();
-      break;
-    }
-    default:
-      if (static_cast<int>(last.size()) + 1 <= MaxLineLength) last += static_cast<char>(code);
-      break;
+  if (code == 8) {
+    if (last.size() > 1) last.pop_back();
+  } else if (static_cast<int>(last.size()) + 1 <= MaxLineLength) {
+    last += static_cast<char>(code);
   }
+}
+
+void TConsole::EnterLine(bool remember) {
+  if (Lines.Empty() || inputLineAway_) return;
+  ScrollOffset = 0;
+  std::string& last = Lines[Lines.Count() - 1];
+  if (!last.empty()) last.erase(0, 1);
+  const std::string line = last;
+  recalled_ = -1;
+  if (remember) History.Add(line);
+  if (OnLine) {
+    inputLineAway_ = true;
+    try {
+      OnLine(line);
+    } catch (...) {
+      inputLineAway_ = false;
+      throw;
+    }
+    inputLineAway_ = false;
+  }
+  AddPrompt();
+}
+
+void TConsole::AboveInputLine(const std::function<void()>& write) {
+  if (Lines.Empty() || inputLineAway_) {
+    write();
+    return;
+  }
+  std::string input = std::move(Lines[Lines.Count() - 1]);
+  Lines.Delete(Lines.Count() - 1);
+  inputLineAway_ = true;
+  const auto putBack = [&] {
+    inputLineAway_ = false;
+    Lines.Add(std::move(input));
+  };
+  try {
+    write();
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
 }
 
 bool TConsole::KeyDown(uint16_t key, TShiftState shift) {
@@ -187,7 +212,7 @@ void TConsole::Scroll(int pages) {
 }
 
 void TConsole::Recall(int ago) {
-  if (Lines.Empty() || runningLine_ || ago < -1 || ago >= History.Count()) return;
+  if (Lines.Empty() || inputLineAway_ || ago < -1 || ago >= History.Count()) return;
   std::string& last = Lines[Lines.Count() - 1];
   if (recalled_ < 0) typed_.assign(last, std::min<size_t>(1, last.size()));
   recalled_ = ago;

@@ -53,10 +53,23 @@ class TConsole {
   // Appends text wrapped at MaxLineLength with CR LF; a line already in the
   // list that holds a CR or LF is split there.
   void Write(std::string_view text);
+  // Runs write with the input line taken off and put back after it as it
+  // was, so that what write adds lands above the input line: output that
+  // comes between entered lines (a screenshot's failure at a frame, a
+  // start-up report, a start-up script). Where there is no input line now
+  // (inside OnLine, or inside another such call), write just runs.
+  void AboveInputLine(const std::function<void()>& write);
+  void WriteAboveInputLine(std::string_view text) {
+    AboveInputLine([&] { Write(text); });
+  }
   // One typed character: 8 deletes (never the prompt), 13 enters the line
-  // (and keeps it in History), any other code is appended while the line
-  // stays within MaxLineLength. The view goes back to the bottom.
+  // (as EnterLine(true)), any other code is appended while the line stays
+  // within MaxLineLength. The view goes back to the bottom.
   void KeyPress(uint8_t code);
+  // Enter: the input line, without its prompt, stays in the list and goes to
+  // OnLine, then a new prompt follows. remember: the user typed it, so it
+  // goes into History too (lines a run gives with --exec do not).
+  void EnterLine(bool remember);
   // The keys the console takes besides typed characters, while it is shown:
   // PageUp and PageDown scroll a page, Ctrl+Up and Ctrl+Down recall entered
   // lines, Shift+Insert pastes the clipboard. True when the key was the
@@ -108,10 +121,12 @@ class TConsole {
   void Recall(int ago);
   int MaxScrollOffset() const { return Lines.Count() > VisibleLines ? Lines.Count() - VisibleLines : 0; }
 
-  std::string drawLine_;      // the input line with its cursor; keeps its capacity
-  int recalled_ = -1;         // the history entry in the input line; -1: none
-  std::string typed_;         // the typed line, kept while entries are recalled
-  bool runningLine_ = false;  // inside OnLine: typing and recalling wait for the new prompt
+  std::string drawLine_;  // the input line with its cursor; keeps its capacity
+  int recalled_ = -1;     // the history entry in the input line; -1: none
+  std::string typed_;     // the typed line, kept while entries are recalled
+  // Inside OnLine or AboveInputLine, the last line is not the input line:
+  // typing and recalling wait for it to come back.
+  bool inputLineAway_ = false;
 };
 
 }  // namespace halvane

@@ -88,7 +88,12 @@ class ConsoleKeysTest(unittest.TestCase):
         self.assertNotEqual(back[:9 * ROW], unscrolled[:9 * ROW])
 
     def test_history_is_kept_between_runs_and_ctrl_up_leaves_the_camera_alone(self):
-        s = self.session("--exec", "About;", "--exec", "x := 'a\\b'")
+        # Only what the user types goes into the history, never the run's --exec lines.
+        s = self.session("--exec", "GLRenderer;")
+        for line in ("About;", "x := 'a\\b'"):
+            s.x.type(line)
+            s.x.key("Return")
+            time.sleep(0.3)
         s.finish()
         with open(os.path.join(self.state, "halvane", "console_history"), "rb") as f:
             self.assertEqual(f.read(), b"About;\nx := 'a\\\\b'\n")

@@ -212,6 +212,37 @@ TEST_F(GLConsoleTest, EnterHandsTheLineToOnLineThenAddsAPrompt) {
   EXPECT_EQ(Last(), "y") << "no new prompt after a failing callback";
 }
 
+// Output between entered lines goes above the input line, which stays as
+// typed; inside a running line (or a nested call) it is plain output.
+TEST_F(GLConsoleTest, OutputAboveTheInputLineLeavesItAsTyped) {
+  console_->AddPrompt();
+  Type("ab");
+  console_->WriteAboveInputLine("a frame's message");
+  EXPECT_EQ(Added(), (TLines{"a frame's message", ">ab"}));
+  Type("c");
+  EXPECT_EQ(Last(), ">abc");
+
+  console_->AboveInputLine([&] {
+    Type("typed meanwhile");  // a key from a message pass: no input line to take it
+    console_->Write("first");
+    console_->WriteAboveInputLine("nested");
+  });
+  EXPECT_EQ(Added(), (TLines{"a frame's message", "first", "nested", ">abc"}));
+
+  console_->OnLine = [&](const std::string&) { console_->WriteAboveInputLine("reply"); };
+  Type("\r");
+  EXPECT_EQ(Added(), (TLines{"a frame's message", "first", "nested", "abc", "reply", ">"}));
+
+  console_->OnLine = [](const std::string&) {};
+  Type("typed");
+  console_->EnterLine(true);
+  Type("given");
+  console_->EnterLine(false);
+  EXPECT_EQ(console_->History.Entries(), (std::deque<std::string>{"abc", "typed"}))
+      << "a line entered for the user stays out of the history";
+  EXPECT_EQ(Last(), ">");
+}
+
 // A script that processes messages while it runs lets keys reach the
 // console; they must not edit the running line or its output, and typing
 // works again from the new prompt on.
