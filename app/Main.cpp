@@ -268,6 +268,12 @@ void TMainForm::MouseLook() {
     h = ClientHeight();
   }
   SetCursorPos(origin.x + w / 2, origin.y + h / 2);
+  // Where the pointer happened to be at start-up is no look: the first frame
+  // only brings it to the centre.
+  if (!lookStarted_) {
+    lookStarted_ = true;
+    return;
+  }
   const int W = ClientWidth(), H = ClientHeight();
   Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));

@@ -133,6 +133,7 @@ class TMainForm : public TWindow {
   float StrafeRightSpeed = 0;
   float keySpeed_ = 0;  // what a held arrow key sets its speed to
   bool fireShown_ = true;
+  bool lookStarted_ = false;  // the pointer has been brought to the centre once
 
   bool started_ = false;
   int exitCode_ = 0;
