@@ -101,11 +101,23 @@ void TConsole::SetVisible(uint8_t shown) {
 
 void TConsole::Write(std::string_view text) {
   // Joining the lines and reading them back changes only the lines that hold
-  // a CR or LF, and the list knows which ones may. A zero byte ends the new
-  // text but is kept in an old line: it must not cut off the lines after it.
+  // a CR or LF, and the list knows which ones may. A zero byte in a message
+  // (a file name given with one, say) shows as \0, so that nothing after it
+  // is lost; one in an old line is kept as it is.
   ScrollOffset = 0;
   Lines.SplitLineEnds();
-  Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
+  if (text.find('\0') == std::string_view::npos) {
+    Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
+    return;
+  }
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  Lines.AddText(WrapText(shown, "\r\n", "\t -.", MaxLineLength));
 }
 
 void TConsole::KeyPress(uint8_t code) {

@@ -50,8 +50,8 @@ class TConsole {
     ScrollOffset = 0;
     Lines.Add(text);
   }
-  // Appends text wrapped at MaxLineLength with CR LF; a line already in the
-  // list that holds a CR or LF is split there.
+  // Appends text wrapped at MaxLineLength with CR LF, a zero byte shown as
+  // \0; a line already in the list that holds a CR or LF is split there.
   void Write(std::string_view text);
   // Runs write with the input line taken off and put back after it as it
   // was, so that what write adds lands above the input line: output that

@@ -181,6 +181,19 @@ TEST_F(EngineCommandsTest, PrintWritesValuesAndStringArgumentsTakeTheirText) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the file 2 only";
 }
 
+// A zero byte in a file name would have the system write the file named by
+// the part before it; the name is refused and the message shows it whole.
+TEST_F(EngineCommandsTest, AFileNameWithAZeroByteIsRefusedAndShownWhole) {
+  const std::filesystem::path dir = TempDir();
+  std::filesystem::current_path(dir);
+  EXPECT_EQ(Run("ConDump('x' + #0 + 'y'); ConDump('dump.txt')"), "");
+  std::filesystem::current_path(SourceDir());
+  std::ifstream dump(dir / "dump.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nCannot create file x\\0y\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
 TEST_F(EngineCommandsTest, CameraSetsWhatItsReadersReturnAsFloats) {
   EXPECT_EQ(Run("Camera(1.5, 2, -3.25, 10, -20)"), "");
   EXPECT_EQ(Run("Keep(CameraX); Keep(CameraY); Keep(CameraZ); Keep(CameraPitch); Keep(CameraYaw)"), "");

@@ -44,7 +44,7 @@ TEST_F(GLConsoleTest, WriteWrapsAtMaxLineLength) {
        {"Syntax error near ", "\"aaaa bbbb cccc dddd eeee ffff\" at 3"}},
       {"a word of 50 letters", std::string(50, 'w'), {std::string(50, 'w')}},
       {"line ends in the text", "one\r\ntwo\nthree\n\rfour\r\n", {"one", "two", "three", "", "four"}},
-      {"a zero byte ends the text", std::string("ab\0cd", 5), {"ab"}},
+      {"a zero byte shows as \\0", std::string("Cannot create file a\0b", 22), {"Cannot create file a\\0b"}},
   };
   for (const auto& c : cases) {
     const int before = console_->Lines.Count();
@@ -70,13 +70,14 @@ TEST_F(GLConsoleTest, WriteSplitsOldLinesAtTheirLineEnds) {
 }
 
 // The console's lines as the rule builds them on every Write: all lines
-// joined, each followed by CR LF, the wrapped text appended (up to a zero
-// byte) and the whole read back, a line ending at CR, LF or CR LF.
+// joined, each followed by CR LF, the wrapped text (its zero bytes shown as
+// \0) appended and the whole read back, a line ending at CR, LF or CR LF.
 TLines ReadBackAfterWrite(const TLines& lines, std::string_view text, int maxCol) {
   std::string joined;
   for (const std::string& line : lines) joined.append(line).append("\r\n");
-  const std::string wrapped = WrapText(text, "\r\n", "\t -.", maxCol);
-  joined.append(wrapped, 0, wrapped.find('\0'));
+  std::string shown;
+  for (const char c : text) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  joined.append(WrapText(shown, "\r\n", "\t -.", maxCol));
   TLines result;
   for (size_t p = 0; p < joined.size();) {
     const size_t end = joined.find_first_of("\r\n", p);
