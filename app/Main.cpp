@@ -156,6 +156,7 @@ void TMainForm::CreateConsole() {
     reason = e.what();
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->CompletionNames = [this] { return CompletionNames(Funcs); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
   if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));

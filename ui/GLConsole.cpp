@@ -15,6 +15,28 @@ bool IsQuote(char c) {
   return c == '\'' || c == '"';
 }
 
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool HasLowerCase(std::string_view text) {
+  for (const char c : text)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+
+bool HasUpperCase(std::string_view text) {
+  for (const char c : text)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 std::string WrapText(std::string_view text, std::string_view breakStr, std::string_view breakChars,
@@ -201,6 +223,10 @@ bool TConsole::KeyDown(uint16_t key, TShiftState shift) {
       if ((shift & ssShift) == 0) return false;
       Paste(GetClipboardText());
       return true;
+    case VK_SPACE:
+      if (!ctrl) return false;
+      Complete();
+      return true;
     default:
       return false;
   }
@@ -216,6 +242,41 @@ void TConsole::MouseDown(TMouseButton button) {
 
 void TConsole::Paste(std::string_view text) {
   for (const char c : text.substr(0, text.find_first_of("\r\n"))) KeyPress(static_cast<uint8_t>(c));
+}
+
+void TConsole::Complete() {
+  if (Lines.Empty() || inputLineAway_ || !CompletionNames) return;
+  const std::string input = Lines[Lines.Count() - 1];
+  size_t start = input.size();
+  while (start > 1 && IsNameChar(input[start - 1])) --start;
+  const std::string_view typed = std::string_view(input).substr(start);
+  if (typed.empty() || (typed[0] >= '0' && typed[0] <= '9')) return;
+  std::vector<std::string> matches;
+  for (std::string& name : CompletionNames()) {
+    if (name.size() < typed.size() ||
+        !SameIgnoringCase(std::string_view(name).substr(0, typed.size()), typed))
+      continue;
+    matches.push_back(!HasLowerCase(name) && !HasUpperCase(typed) ? LowerCase(std::move(name))
+                                                                  : std::move(name));
+  }
+  if (matches.empty()) return;
+  std::sort(matches.begin(), matches.end(),
+            [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
+  size_t shared = matches[0].size();
+  for (const std::string& name : matches) {
+    size_t n = 0;
+    while (n < shared && n < name.size() && SameIgnoringCase(matches[0].substr(n, 1), name.substr(n, 1))) ++n;
+    shared = n;
+  }
+  if (start + shared <= static_cast<size_t>(MaxLineLength) && shared >= typed.size()) {
+    Lines[Lines.Count() - 1] = input.substr(0, start) + matches[0].substr(0, shared);
+    ScrollOffset = 0;
+  }
+  if (matches.size() > 1) {
+    std::string listing;
+    for (const std::string& name : matches) listing += (listing.empty() ? "" : "  ") + name;
+    WriteAboveInputLine(listing);
+  }
 }
 
 void TConsole::Scroll(int pages) {

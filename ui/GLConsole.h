@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/Input.h"
 #include "render/Timer.h"
@@ -72,8 +73,9 @@ class TConsole {
   void EnterLine(bool remember);
   // The keys the console takes besides typed characters, while it is shown:
   // PageUp and PageDown scroll a page, Ctrl+Up and Ctrl+Down recall entered
-  // lines, Shift+Insert pastes the clipboard. True when the key was the
-  // console's, so that the main window does not act on it too.
+  // lines, Shift+Insert pastes the clipboard, Ctrl+Space completes. True
+  // when the key was the console's, so that the main window does not act on
+  // it too.
   bool KeyDown(uint16_t key, TShiftState shift);
   // The mouse, while the console is shown: each wheel step scrolls a page
   // (steps above 0 turn away from the user: back), the middle button pastes
@@ -83,6 +85,13 @@ class TConsole {
   // Each byte of text before its first CR or LF goes through KeyPress, so the
   // length limit holds.
   void Paste(std::string_view text);
+  // Completes the name before the end of the input line from
+  // CompletionNames, letters compared without case: one match replaces the
+  // name, several extend it to what they share and are listed above the
+  // input line. A name in capitals only (a built-in) takes the case of what
+  // was typed when that has no capital. Nothing that would make the line
+  // longer than MaxLineLength.
+  void Complete();
   // Moves the view pages * (VisibleLines - 1) lines back (pages above 0) or
   // forward, no further than the first line on the top row or the bottom.
   void Scroll(int pages);
@@ -107,6 +116,8 @@ class TConsole {
   std::unique_ptr<TTimer> CursorTimer;  // 200 ms, runs ToggleCursor while shown
   bool CursorOn = false;
   std::function<void(const std::string& line)> OnLine;
+  // The names Complete chooses from; set by the owner.
+  std::function<std::vector<std::string>()> CompletionNames;
   int Width = 0;
   int Height = 0;
   TTexture Background;  // loaded by the owner

@@ -128,6 +128,15 @@ TEST_F(EngineCommandsTest, HelpListsEveryDeclarationOfTheRegistryTheFiveFirst) {
   }
 }
 
+TEST_F(EngineCommandsTest, CompletionNamesAreTheCommandsAsDeclaredAndTheBuiltInWords) {
+  const std::vector<std::string> names = CompletionNames(form_->Funcs);
+  for (const char* name :
+       {"ConDump", "GLRenderer", "Print", "CameraX", "Keep", "INTTOSTR", "WHILE", "FORMAT"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  for (const std::string& name : names)
+    EXPECT_EQ(name.find_first_of("+-*/<>=~:;( "), std::string::npos) << name << " is no word";
+}
+
 TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
   const struct {
     const char* line;

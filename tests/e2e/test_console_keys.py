@@ -122,6 +122,22 @@ class ConsoleKeysTest(unittest.TestCase):
         self.assertEqual(lines[9:11], ["About;", "-" * 76])
         self.assertEqual(lines[-2:], ["x := 1", ">"])
 
+    def test_ctrl_space_completes_a_command_and_lists_several(self):
+        s = self.session()
+        s.x.type("GLRen")
+        s.x.key("ctrl+space")
+        s.x.key("Return")
+        time.sleep(0.3)
+        s.x.type("x := Camera")
+        s.x.key("ctrl+space")
+        time.sleep(0.3)
+        lines, _, _ = s.finish()
+        self.assertEqual(lines[9], "GLRenderer")
+        self.assertIn("llvmpipe", lines[10])
+        self.assertEqual(lines[-1], ">x := Camera")
+        # The listing, wrapped at the console's width.
+        self.assertEqual("".join(lines[11:-1]), "Camera  CameraPitch  CameraX  CameraY  CameraYaw  CameraZ")
+
     def test_shift_insert_and_the_middle_button_paste_up_to_the_line_break(self):
         s = self.session()
         s.put_on_selection("clipboard", "About;\nQuit;")
