@@ -26,8 +26,7 @@ class Session:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update(TERM="xterm", HOME=self.home.name, LC_ALL="C.UTF-8")
-            if state:
-                os.environ["XDG_STATE_HOME"] = state
+            os.environ["XDG_STATE_HOME"] = state or os.path.join(self.home.name, "state")
             os.execv(TOOL, [TOOL])
         self.seen = b""
 
