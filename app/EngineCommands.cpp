@@ -9,6 +9,7 @@
 #include "render/Application.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptText.h"
+#include "script/ScriptValueText.h"
 
 namespace halvane {
 
@@ -31,10 +32,20 @@ float NumberArg(const TFunc* sender, TArgList& args, int index) {
   return static_cast<float>(number);
 }
 
+// A number or Boolean given for a string counts as its text.
 std::string StringArg(TArgList& args, int index) {
   Variant value;
   args.Items(index)->Eval(value);
-  return value.AsString();
+  return VariantToString(value);
+}
+
+// A colour part, 0 to 1.
+float UnitArg(const TFunc* sender, TArgList& args, int index) {
+  const float number = NumberArg(sender, args, index);
+  if (!(number >= 0 && number <= 1))
+    throw ERTE("Function " + sender->FuncName() + " expects a number from 0 to 1 at argument " +
+               std::to_string(index + 1));
+  return number;
 }
 
 }  // namespace
@@ -85,6 +96,9 @@ void TEngineCommands::Load() {
   const Command commands[] = {
       {HelpFunc, "Help(), (string);", "Help; lists every command; Help('name'); shows one and what it does",
        member(&TEngineCommands::HelpFuncEval)},
+      {PrintFunc, "Print(ALL OPEN);",
+       "writes its arguments' texts as one console line, with nothing between them",
+       member(&TEngineCommands::PrintFuncEval)},
       {CameraFunc, "Camera(mult, mult, mult, mult, mult);",
        "puts the camera at x, y, z with pitch and yaw in degrees", member(&TEngineCommands::CameraFuncEval)},
       {CameraXFunc, "CameraX: float;", "the camera's x position",
@@ -158,6 +172,15 @@ void TEngineCommands::HelpFuncEval(int pat, TArgList& args, Variant&) {
   for (size_t i = 1; i < lines.size(); ++i) console.Write(lines[i]);
 }
 
+void TEngineCommands::PrintFuncEval(int, TArgList& args, Variant&) {
+  std::string line;
+  for (int i = 0; i < args.Count(); ++i) {
+    Variant scratch;
+    AppendValueText(line, args.Items(i)->ValueOf(scratch));
+  }
+  Engine().Console->AddLine(line);
+}
+
 void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
   float values[5];
   for (int i = 0; i < 5; ++i) values[i] = NumberArg(&CameraFunc, args, i);
@@ -210,7 +233,7 @@ void TEngineCommands::ScreenshotFuncEval(int, TArgList& args, Variant&) {
 // frame shows it; their alpha follows their life whatever Color says.
 void TEngineCommands::FireFuncEval(int, TArgList& args, Variant&) {
   float values[4];
-  for (int i = 0; i < 4; ++i) values[i] = NumberArg(&FireFunc, args, i);
+  for (int i = 0; i < 4; ++i) values[i] = UnitArg(&FireFunc, args, i);
   TFire& fire = *Engine().Fire;
   fire.Color = MakeColor(values[0], values[1], values[2], values[3]);
   for (const auto& particle : fire.Particles) particle->Billboard.Color = fire.Color;
@@ -219,7 +242,8 @@ void TEngineCommands::FireFuncEval(int, TArgList& args, Variant&) {
 // One pass of the message loop: the pending messages first (keys move the
 // camera, Escape closes the window), then the timer's tick, which draws the
 // frame as the idle pass does. A closed window draws nothing more; the
-// script stops at its next call.
+// script stops at its next call, also when this frame was a --frames run's
+// last.
 void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
   Guard.CheckNotDrawing();
   TMainForm& form = Engine();
@@ -229,6 +253,7 @@ void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
   if (application.Terminated() || form.Closed()) return;
   if (!form.Visible()) form.Show();  // a script run before the first frame
   form.Timer->Tick();
+  AskScriptHostAtNextCall();
 }
 
 }  // namespace halvane

@@ -1,4 +1,4 @@
-// The console commands that drive the engine: Help, the camera, the model,
+// The console commands that drive the engine: Help, Print, the camera, the model,
 // screenshots, the fire, movement speed, vsync, frames drawn from a script
 // and the frame rate. The main window registers them after its first five;
 // the console and script files reach the scene through them.
@@ -60,6 +60,7 @@ class TEngineCommands {
   void FrameCompleted(int width, int height);
 
   TFunc HelpFunc;
+  TFunc PrintFunc;
   TFunc CameraFunc;
   TFunc CameraXFunc;
   TFunc CameraYFunc;
@@ -80,6 +81,7 @@ class TEngineCommands {
   // The form once its start-up made the scene; raises a script error before.
   TMainForm& Engine() const;
   void HelpFuncEval(int pat, TArgList& args, Variant& result);
+  void PrintFuncEval(int pat, TArgList& args, Variant& result);
   void CameraFuncEval(int pat, TArgList& args, Variant& result);
   void ModelFuncEval(int pat, TArgList& args, Variant& result);
   void SpeedFuncEval(int pat, TArgList& args, Variant& result);

@@ -228,7 +228,12 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
   MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
+  // A run's last frame closes the window and ends a script that drew it
+  // (Frame) at its next call, as Escape would.
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
+    Close();
+    Application().Terminate();
+  }
   OpenGL->Swap();
 }
 

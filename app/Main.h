@@ -93,6 +93,9 @@ class TMainForm : public TWindow {
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
+  // Writes --dump-console's file now, for a way out that never reaches the
+  // window's close (the display going away); the close then writes none.
+  void DumpConsoleNow() { automation_.DumpConsole(Console ? &Console->Lines : nullptr); }
   // The exit status the program should report.
   int ExitCode() const { return exitCode_ != 0 ? exitCode_ : automation_.Failed() ? 1 : 0; }
   void SetExitCode(int code) { exitCode_ = code; }
