@@ -150,16 +150,19 @@ size_t TArrayExpr::FlatIndex() {
   return n;
 }
 
-void TArrayExpr::Eval(Variant& value) {
+size_t TArrayExpr::SelectElement() {
   if (ScriptHostTerminated()) throw EStop();
   try {
-    const size_t n = FlatIndex();
-    value = Item->Value.AsArray().Element(n);
+    return FlatIndex();
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
     throw ERuntimeError(MessageOf(e), Position);
   }
+}
+
+void TArrayExpr::Eval(Variant& value) {
+  value = Item->Value.AsArray().Element(SelectElement());
 }
 
 void TArrayExpr::Assign(const Variant& value) {
