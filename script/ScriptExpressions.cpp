@@ -162,7 +162,8 @@ size_t TArrayExpr::SelectElement() {
 }
 
 void TArrayExpr::Eval(Variant& value) {
-  value = Item->Value.AsArray().Element(SelectElement());
+  const size_t n = SelectElement();  // before the array is looked at: it checks that there is one
+  value = Item->Value.AsArray().Element(n);
 }
 
 void TArrayExpr::Assign(const Variant& value) {
