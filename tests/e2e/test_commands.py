@@ -148,15 +148,12 @@ class CommandsTest(unittest.TestCase):
         r = Run(self, "--bench")
         with XSession() as x:
             r.start(x)
-            x.wait_for_window("^[0-9]+$|^Halvane$")
-            time.sleep(0.8)
+            x.wait_for_main_window()
             x.key("Tab")
-            time.sleep(0.3)
             x.type("Screenshot('no/x.png')")
             x.key("Return")
-            time.sleep(0.5)  # frames go by: the message comes at the next one
+            x.wait_for_frame()  # the message comes at the next frame
             x.type("ab")
-            time.sleep(0.3)
             x.key("Escape")
             r.finish()
         at = r.lines.index("Screenshot('no/x.png')")

@@ -89,7 +89,6 @@ class ConsoleKeysTest(unittest.TestCase):
         for line in ("About;", "x := 'a\\b'"):
             s.x.type(line)
             s.x.key("Return")
-            time.sleep(0.3)
         s.finish()
         with open(os.path.join(self.state, "halvane", "console_history"), "rb") as f:
             self.assertEqual(f.read(), b"About;\nx := 'a\\\\b'\n")
@@ -122,10 +121,8 @@ class ConsoleKeysTest(unittest.TestCase):
         s.x.type("GLRen")
         s.x.key("ctrl+space")
         s.x.key("Return")
-        time.sleep(0.3)
         s.x.type("x := Camera")
         s.x.key("ctrl+space")
-        time.sleep(0.3)
         lines, _, _ = s.finish()
         self.assertEqual(lines[9], "GLRenderer")
         self.assertIn("llvmpipe", lines[10])
