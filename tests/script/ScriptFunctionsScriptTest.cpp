@@ -228,13 +228,13 @@ TEST_F(ScriptFunctionsScriptTest, Loops) {
 }
 
 TEST_F(ScriptFunctionsScriptTest, ConstantConditionIsReadOnce) {
-  // WHILE b DO b := false never ends; it stops when the application terminates.
+  // WHILE b DO b := false never ends; it stops when the application terminates, at the body's next call.
   int rounds = 0;
   host.onProcess = [&] {
     if (++rounds == 100) host.terminated = true;
   };
   EXPECT_EQ(Run("b := TRUE; n := 0; WHILE b DO BEGIN b := FALSE; inc(n) END"),
-            "Runtimeerror: Script stopped. [Position 20]");
+            "Runtimeerror: Script stopped. [Position 31]");
   EXPECT_GE(rounds, 100);
 }
 
@@ -243,7 +243,8 @@ TEST_F(ScriptFunctionsScriptTest, LoopsWithoutCallsStopWhenTheApplicationTermina
       {"WHILE TRUE DO ;", "Runtimeerror: Script stopped. [Position 1]"},
       {"REPEAT UNTIL FALSE", "Runtimeerror: Script stopped. [Position 1]"},
       {"FOR i := 1 TO 2147483647 DO ;", "Runtimeerror: Script stopped. [Position 1]"},
-      {"BEGIN WHILE TRUE DO BEGIN END END", "Runtimeerror: Script stopped. [Position 7]"},
+      // An empty block is a call of its own, where the stop lands.
+      {"BEGIN WHILE TRUE DO BEGIN END END", "Runtimeerror: Script stopped. [Position 21]"},
   };
   for (const ScriptCase& c : cases) {
     int rounds = 0;
