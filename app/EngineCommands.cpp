@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/Main.h"
-#include "app/ModelView.h"
 #include "app/Screenshot.h"
+#include "app/ScreenshotName.h"
 #include "render/Application.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptText.h"
@@ -154,9 +154,13 @@ TMainForm& TEngineCommands::Engine() const {
 
 void TEngineCommands::FrameCompleted(int width, int height) {
   if (screenshots_.empty()) return;
-  for (const std::string& fileName : screenshots_) {
+  for (const std::string& asked : screenshots_) {
+    const std::string fileName = asked.empty() ? NextScreenshotName("") : asked;
     std::string error;
-    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->Write(error);
+    if (!SaveScreenshot(fileName, width, height, &error))
+      form_.Console->Write(error);
+    else if (asked.empty())
+      form_.WriteAboveInputLine([&] { form_.Console->Write("Screenshot saved to " + fileName); });
   }
   screenshots_.clear();
 }
@@ -200,15 +204,7 @@ void TEngineCommands::ModelFuncEval(int pat, TArgList& args, Variant&) {
     args.Items(1)->Eval(value);
     frame = value.AsBoolean();
   }
-  std::string message;
-  if (!form.LoadModel(StringArg(args, 0), &message)) {
-    form.ReportFailure(message);
-    return;
-  }
-  if (frame)
-    FrameModel(*form.Mesh, *form.Camera);
-  else
-    FitClipPlanes(*form.Mesh, *form.Camera);
+  form.OpenModel(StringArg(args, 0), frame);
 }
 
 void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {

@@ -58,6 +58,9 @@ class TEngineCommands {
   // asked for since the last frame.
   TFrameGuard Guard;
   void FrameCompleted(int width, int height);
+  // F12: the next frame goes to the first free halvane-NNNN.png of the
+  // current folder, and the console says which.
+  void TakeNumberedScreenshot() { screenshots_.emplace_back(); }
 
   TFunc HelpFunc;
   TFunc PrintFunc;
@@ -91,7 +94,7 @@ class TEngineCommands {
   void FrameFuncEval(int pat, TArgList& args, Variant& result);
 
   TMainForm& form_;
-  std::vector<std::string> screenshots_;  // written at the next completed frame
+  std::vector<std::string> screenshots_;  // written at the next completed frame; "" for a numbered one
 };
 
 }  // namespace halvane

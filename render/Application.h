@@ -88,6 +88,8 @@ class TApplication {
  private:
   TApplication() = default;
   void HandleEvents(bool wait);
+  // The window an event names, or the main window when it names none of ours.
+  TWindow* WindowOrMain(uint32_t id) const;
   void FireTimers();
   uint32_t MillisecondsToNextTimer() const;
 
