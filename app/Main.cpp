@@ -208,7 +208,9 @@ void TMainForm::WatchModel(const std::string& fileName) {
   for (const auto& texture : Mesh->Textures)
     if (texture && !texture->Name.empty()) textures.push_back(texture->Name);
   std::string error;
-  if (!ModelWatch.Watch(fileName, textures, {ResolvePath(Mesh->TexturePath)}, &error)) {
+  // The file as the mesh found it: a name in another letter case, with
+  // backslashes or in the installed data is watched where it lies.
+  if (!ModelWatch.Watch(ResolvePath(fileName), textures, {ResolvePath(Mesh->TexturePath)}, &error)) {
     watchedModel_.clear();
     ReportFailure(error);
     return;
