@@ -165,6 +165,7 @@ void TMainForm::CreateConsole() {
     reason = e.what();
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->CompletionNames = [this] { return CompletionNames(Funcs); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
   if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));
@@ -236,11 +237,8 @@ void TMainForm::StartViewer() {
 
 void TMainForm::ReportFailure(const std::string& message) {
   // A console command's message goes out before the console's next prompt;
-  // at start-up the prompt is there already.
-  if (Console && !started_)
-    WriteAboveInputLine([&] { Console->Write(message); });
-  else if (Console)
-    Console->Write(message);
+  // at start-up, and at a frame, the prompt is there already.
+  if (Console) Console->WriteAboveInputLine(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
 }
@@ -327,6 +325,12 @@ void TMainForm::MouseLook() {
     h = ClientHeight();
   }
   SetCursorPos(origin.x + w / 2, origin.y + h / 2);
+  // Where the pointer happened to be at start-up is no look: the first frame
+  // only brings it to the centre.
+  if (!lookStarted_) {
+    lookStarted_ = true;
+    return;
+  }
   const int W = ClientWidth(), H = ClientHeight();
   Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));

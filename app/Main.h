@@ -91,7 +91,8 @@ class TMainForm : public TWindow {
   // frame. Refuses them all, with the reason in *error, when a line is
   // longer than the console's input line or a file cannot be read.
   bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
-  // Types the line into the console, character by character, then Enter.
+  // Types the line into the console, character by character, then Enter;
+  // the line stays out of the console's history.
   void TypeIntoConsole(const std::string& line);
   // Runs a script with the console's host commands: its output and any error
   // on the console, above a new input line.
@@ -128,9 +129,6 @@ class TMainForm : public TWindow {
   void DrawFire();
   void MouseLook();
   void Move();
-  // Runs write with the console's empty input line taken off and put back
-  // after, so that what it writes lands above the input line.
-  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
   TRunAutomation automation_;  // reads options_
@@ -152,6 +150,7 @@ class TMainForm : public TWindow {
   float StrafeRightSpeed = 0;
   float keySpeed_ = 0;  // what a held arrow key sets its speed to
   bool fireShown_ = true;
+  bool lookStarted_ = false;  // the pointer has been brought to the centre once
 
   bool started_ = false;
   int exitCode_ = 0;
