@@ -227,7 +227,7 @@ void TMainForm::ReloadWatchedModel() {
     return;
   }
   WatchModel(fileName);  // the textures may be others now
-  WriteAboveInputLine([&] { Console->Write("Reloaded " + fileName); });
+  Console->WriteAboveInputLine("Reloaded " + fileName);
 }
 
 void TMainForm::StartViewer() {
