@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "effects/FireSettings.h"
 #include "render/Application.h"
+#include "render/FilePaths.h"
 #include "render/Input.h"
 #include "render/MessageBox.h"
 #include "render/Timer.h"
@@ -79,6 +80,7 @@ void TMainForm::FormCreate() {
   CreateFire();
   PlaceCamera();
   if (!options_.Model.empty()) StartViewer();
+  if (options_.Watch) WatchModel(options_.Model);
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -163,6 +165,7 @@ void TMainForm::CreateConsole() {
     reason = e.what();
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->CompletionNames = [this] { return CompletionNames(Funcs); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
   if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));
@@ -198,6 +201,33 @@ void TMainForm::OpenModel(const std::string& fileName, bool frame) {
     Viewer->SetStartView();
   else
     StartViewer();
+  if (options_.Watch) WatchModel(fileName);
+}
+
+void TMainForm::WatchModel(const std::string& fileName) {
+  std::vector<std::string> textures;
+  for (const auto& texture : Mesh->Textures)
+    if (texture && !texture->Name.empty()) textures.push_back(texture->Name);
+  std::string error;
+  // The file as the mesh found it: a name in another letter case, with
+  // backslashes or in the installed data is watched where it lies.
+  if (!ModelWatch.Watch(ResolvePath(fileName), textures, {ResolvePath(Mesh->TexturePath)}, &error)) {
+    watchedModel_.clear();
+    ReportFailure(error);
+    return;
+  }
+  watchedModel_ = fileName;
+}
+
+void TMainForm::ReloadWatchedModel() {
+  const std::string fileName = watchedModel_;  // WatchModel may change it
+  std::string message;
+  if (!LoadModel(fileName, &message)) {
+    ReportFailure(message);
+    return;
+  }
+  WatchModel(fileName);  // the textures may be others now
+  Console->WriteAboveInputLine("Reloaded " + fileName);
 }
 
 void TMainForm::StartViewer() {
@@ -207,11 +237,8 @@ void TMainForm::StartViewer() {
 
 void TMainForm::ReportFailure(const std::string& message) {
   // A console command's message goes out before the console's next prompt;
-  // at start-up the prompt is there already.
-  if (Console && !started_)
-    WriteAboveInputLine([&] { Console->Write(message); });
-  else if (Console)
-    Console->Write(message);
+  // at start-up, and at a frame, the prompt is there already.
+  if (Console) Console->WriteAboveInputLine(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
 }
@@ -236,6 +263,7 @@ void TMainForm::PlaceCamera() {
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   const TFrameGuard::TScope drawing(EngineCommands.Guard);
+  if (!watchedModel_.empty() && ModelWatch.Changed()) ReloadWatchedModel();
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
@@ -297,6 +325,12 @@ void TMainForm::MouseLook() {
     h = ClientHeight();
   }
   SetCursorPos(origin.x + w / 2, origin.y + h / 2);
+  // Where the pointer happened to be at start-up is no look: the first frame
+  // only brings it to the centre.
+  if (!lookStarted_) {
+    lookStarted_ = true;
+    return;
+  }
   const int W = ClientWidth(), H = ClientHeight();
   Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));
