@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "effects/FireSettings.h"
 #include "render/Application.h"
+#include "render/FilePaths.h"
 #include "render/Input.h"
 #include "render/MessageBox.h"
 #include "render/Timer.h"
@@ -79,6 +80,7 @@ void TMainForm::FormCreate() {
   CreateFire();
   PlaceCamera();
   if (!options_.Model.empty()) StartViewer();
+  if (options_.Watch) WatchModel(options_.Model);
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -199,6 +201,33 @@ void TMainForm::OpenModel(const std::string& fileName, bool frame) {
     Viewer->SetStartView();
   else
     StartViewer();
+  if (options_.Watch) WatchModel(fileName);
+}
+
+void TMainForm::WatchModel(const std::string& fileName) {
+  std::vector<std::string> textures;
+  for (const auto& texture : Mesh->Textures)
+    if (texture && !texture->Name.empty()) textures.push_back(texture->Name);
+  std::string error;
+  // The file as the mesh found it: a name in another letter case, with
+  // backslashes or in the installed data is watched where it lies.
+  if (!ModelWatch.Watch(ResolvePath(fileName), textures, {ResolvePath(Mesh->TexturePath)}, &error)) {
+    watchedModel_.clear();
+    ReportFailure(error);
+    return;
+  }
+  watchedModel_ = fileName;
+}
+
+void TMainForm::ReloadWatchedModel() {
+  const std::string fileName = watchedModel_;  // WatchModel may change it
+  std::string message;
+  if (!LoadModel(fileName, &message)) {
+    ReportFailure(message);
+    return;
+  }
+  WatchModel(fileName);  // the textures may be others now
+  Console->WriteAboveInputLine("Reloaded " + fileName);
 }
 
 void TMainForm::StartViewer() {
@@ -234,6 +263,7 @@ void TMainForm::PlaceCamera() {
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   const TFrameGuard::TScope drawing(EngineCommands.Guard);
+  if (!watchedModel_.empty() && ModelWatch.Changed()) ReloadWatchedModel();
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
