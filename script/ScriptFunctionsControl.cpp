@@ -26,6 +26,17 @@ inline bool IsTrue(TExpr* condition, Variant& scratch) {
   return BooleanOf(condition->ValueOf(scratch));
 }
 
+// An IF's condition, computed as the call protocol computes an argument passed by value: a call's flat code
+// alone where its calls would only compute, else the call.
+inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
+  bool value;
+  if (condition->NodeKind() == TExprKind::Func && CallsOnlyCompute() &&
+      static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
+    return value;
+  }
+  return BooleanOf(condition->ValueOf(scratch));
+}
+
 // A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
 // normally or raises.
 inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
@@ -316,10 +327,12 @@ using TContinueFunc = TSignalFunc<TCompletion::Continue>;
 // Pattern 1 is an IF whose statement was empty: only its condition ran.
 class TIfFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TIfFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
+    if (ConditionHolds(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
     return TCompletion::Normal;
   }
 };
@@ -327,10 +340,12 @@ class TIfFunc final : public TStatementFunc {
 // Pattern 1 has no else statement.
 class TIfElseFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TIfElseFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch)) return RunStatement(args[1], scratch);
+    if (ConditionHolds(args[0], scratch)) return RunStatement(args[1], scratch);
     if (pat == 0) return RunStatement(args[2], scratch);
     return TCompletion::Normal;
   }
@@ -377,7 +392,9 @@ class TRepeatFunc final : public TStatementFunc {
 // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
 class TForFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TForFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int, TExprList args) override {
     Variant scratch;
     TVarExpr& variable = VarNode(args[0]);
