@@ -12,6 +12,7 @@
 #include "app/ApplicationScriptHost.h"
 #include "app/EngineCommands.h"
 #include "app/GLTimer.h"
+#include "app/ModelWatch.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
 #include "app/Viewer.h"
@@ -119,6 +120,11 @@ class TMainForm : public TWindow {
   void PlaceCamera();
   // The viewer's controls in place of the mouse look, with the cursor shown.
   void StartViewer();
+  // With --watch: the shown model's file and textures are watched from now
+  // on, and ReloadWatchedModel loads them again when they change, keeping
+  // the camera (a failed load keeps the model shown and says why).
+  void WatchModel(const std::string& fileName);
+  void ReloadWatchedModel();
   void DrawMesh();
   void DrawFire();
   void MouseLook();
@@ -137,6 +143,8 @@ class TMainForm : public TWindow {
   std::unique_ptr<TMeshASE> Mesh;
   std::unique_ptr<TFire> Fire;
   std::unique_ptr<TViewer> Viewer;  // only while a model of the user's own is shown
+  TModelWatch ModelWatch;
+  std::string watchedModel_;  // the file ModelWatch looks after; empty without --watch
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
