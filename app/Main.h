@@ -42,6 +42,8 @@ class TMainForm : public TWindow {
   void SetupGLState();
   void CreateFrameTimer();
   void RenderFrame(TComponent* sender, int32_t lagCount);
+  // The window's OnPaint: the frame drawn again while the frame loop waits.
+  void Repaint();
   // The console's OnLine: runs the line as a script and prints its error.
   void RunConsoleLine(const std::string& line);
 
@@ -119,6 +121,8 @@ class TMainForm : public TWindow {
   void PlaceCamera();
   // The viewer's controls in place of the mouse look, with the cursor shown.
   void StartViewer();
+  // What a frame shows: the scene, the overlay and the console.
+  void DrawScene();
   void DrawMesh();
   void DrawFire();
   void MouseLook();

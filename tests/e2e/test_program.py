@@ -135,6 +135,60 @@ class InputTest(unittest.TestCase):
         self.assertEqual((x, y, z), (0.0, 2.0, 0.0))
 
 
+COVER_SCREEN = """
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [
+    ctypes.c_ulong] * 2
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 4096, 4096, 0, 0, 0xFF00FF)
+x.XMapWindow(display, window)
+x.XSync(display, 0)
+x.XSetInputFocus(display, window, 1, 0)
+x.XSync(display, 0)
+print("covered", flush=True)
+sys.stdin.readline()
+"""
+
+
+class ExposeTest(unittest.TestCase):
+    def test_a_window_uncovered_while_another_has_the_focus_is_drawn_again(self):
+        """Another client's magenta window covers the screen and takes the focus, so that the frame loop waits;
+        once it goes, the program's window shows its frame again, not what covered it."""
+        with XSession() as x:
+            p = Program(x, "--mode", "640x480", "--windowed", "--bench")
+            window = x.wait_for_window("^[0-9]+$")
+            time.sleep(1.0)
+            cover = subprocess.Popen([sys.executable, "-c", COVER_SCREEN], env=x.env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+            self.assertEqual(cover.stdout.readline().strip(), "covered")
+            time.sleep(0.5)
+            cover.communicate("\n", timeout=10)  # the cover goes away
+            time.sleep(0.5)
+            geometry = dict(line.split("=") for line in subprocess.run(
+                ["xdotool", "getwindowgeometry", "--shell", window], env=x.env(), capture_output=True,
+                text=True).stdout.split())
+            pixels = subprocess.run(["import", "-window", "root", "-crop",
+                                     f"640x480+{geometry['X']}+{geometry['Y']}", "-depth", "8", "rgb:-"],
+                                    env=x.env(), capture_output=True).stdout
+            x.key("Escape")
+            code, _, err = p.finish()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(pixels), 640 * 480 * 3)
+        magenta = sum(1 for i in range(0, len(pixels), 3)
+                      if pixels[i] > 200 and pixels[i + 1] < 60 and pixels[i + 2] > 200)
+        self.assertEqual(magenta, 0, "the window shows the pixels of the window that covered it")
+        self.assertGreater(sum(pixels) / len(pixels), 20, "the window is left dark")
+
+
 class CaptionTest(unittest.TestCase):
     def test_caption_shows_the_drawn_count_and_follows_the_view(self):
         with XSession() as x:
