@@ -80,6 +80,7 @@ void TMainForm::FormCreate() {
   CreateFire();
   PlaceCamera();
   if (!options_.Model.empty()) StartViewer();
+  if (options_.Watch) WatchModel(options_.Model);
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -186,27 +187,6 @@ bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
   return loaded;
 }
 
-void TMainForm::OpenModel(const std::string& fileName, bool frame) {
-  std::string message;
-  if (!LoadModel(fileName, &message)) {
-    ReportFailure(message);
-    return;
-  }
-  if (frame)
-    FrameModel(*Mesh, *Camera);
-  else
-    FitClipPlanes(*Mesh, *Camera);
-  if (Viewer)
-    Viewer->SetStartView();
-  else
-    StartViewer();
-}
-
-void TMainForm::StartViewer() {
-  Viewer = std::make_unique<TViewer>(*Camera, Mesh);
-  ShowCursor();
-}
-
 void TMainForm::ReportFailure(const std::string& message) {
   // A console command's message goes out before the console's next prompt;
   // at start-up, and at a frame, the prompt is there already.
@@ -234,6 +214,7 @@ void TMainForm::PlaceCamera() {
 // One frame; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   const TFrameGuard::TScope drawing(EngineCommands.Guard);
+  if (!watchedModel_.empty() && ModelWatch.Changed()) ReloadWatchedModel();
   DrawScene();
   if (!Viewer) MouseLook();
   Move();

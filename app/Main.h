@@ -12,6 +12,7 @@
 #include "app/ApplicationScriptHost.h"
 #include "app/EngineCommands.h"
 #include "app/GLTimer.h"
+#include "app/ModelWatch.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
 #include "app/Viewer.h"
@@ -121,6 +122,11 @@ class TMainForm : public TWindow {
   void PlaceCamera();
   // The viewer's controls in place of the mouse look, with the cursor shown.
   void StartViewer();
+  // With --watch: the shown model's file and textures are watched from now
+  // on, and ReloadWatchedModel loads them again when they change, keeping
+  // the camera (a failed load keeps the model shown and says why).
+  void WatchModel(const std::string& fileName);
+  void ReloadWatchedModel();
   // What a frame shows: the scene, the overlay and the console.
   void DrawScene();
   void DrawMesh();
@@ -141,6 +147,8 @@ class TMainForm : public TWindow {
   std::unique_ptr<TMeshASE> Mesh;
   std::unique_ptr<TFire> Fire;
   std::unique_ptr<TViewer> Viewer;  // only while a model of the user's own is shown
+  TModelWatch ModelWatch;
+  std::string watchedModel_;  // the file ModelWatch looks after; empty without --watch
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;

@@ -109,6 +109,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
         return fail("--speed needs a number of units per frame, 0 or more");
     } else if (arg == "--no-fire") {
       options.NoFire = true;
+    } else if (arg == "--watch") {
+      options.Watch = true;
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
       options.StartupSteps.push_back({false, text});
@@ -126,6 +128,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       return fail("unknown option " + arg + " (see --help)");
     }
   }
+  if (options.Watch && options.Model.empty()) return fail("--watch needs --model FILE");
   return true;
 }
 
@@ -139,8 +142,7 @@ std::string RunOptionsHelp() {
          "  --windowed           a window of the mode's size; the display mode is left alone\n"
          "  --frames N           close through the normal close path after N frames (implies --batch)\n"
          "  --screenshot FILE    write the last frame drawn as a PNG file\n"
-         "  --bench              at exit, print frames, seconds, fps, median and 99th percentile frame "
-         "times\n"
+         "  --bench              at exit, print frames, seconds, fps, median and 99th percentile times\n"
          "  --bench-every S      also print a --bench line for each S seconds of frames\n"
          "  --batch              no modal UI: message boxes print to standard error\n"
          "  --exec LINE          type LINE into the console and press Enter before the first frame\n"
@@ -150,6 +152,7 @@ std::string RunOptionsHelp() {
          "                       its output on the console (repeatable, in order with --exec)\n"
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
          "  --model FILE         draw this ASE file instead of the bundled hall\n"
+         "  --watch              load the model again when it or one of its textures changes\n"
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"

@@ -43,6 +43,7 @@ struct TRunOptions {
   std::optional<TStartCamera> Camera;  // the start view; otherwise the default or the model's
   float Speed = 0.2f;                  // movement per frame while an arrow key is held
   bool NoFire = false;                 // leave the fire out
+  bool Watch = false;                  // load the model again when its files change
   std::vector<TStartupStep> StartupSteps;
   std::string DumpConsole;
   bool Help = false;

@@ -265,7 +265,8 @@ class TFuncExpr final : public TExpr {
 
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
-  // message pass made only when it ended normally, as a raised signal would skip it.
+  // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
+  // matched, the statement runs on the call's nodes without the protocol's storage.
   TCompletion Execute();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
