@@ -4,6 +4,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -162,28 +163,39 @@ class ExposeTest(unittest.TestCase):
         once it goes, the program's window shows its frame again, not what covered it."""
         with XSession() as x:
             p = Program(x, "--mode", "640x480", "--windowed", "--bench")
-            window = x.wait_for_window("^[0-9]+$")
-            time.sleep(1.0)
+            window = x.wait_for_main_window("^[0-9]+$")
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=x.env(),
+                                 capture_output=True, text=True).stdout
+            geometry = dict(line.split("=") for line in out.split())
             cover = subprocess.Popen([sys.executable, "-c", COVER_SCREEN], env=x.env(), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
             self.assertEqual(cover.stdout.readline().strip(), "covered")
-            time.sleep(0.5)
+
+            def pointer_stays():  # no frame puts it back at the window's centre
+                x.xdotool("mousemove", "5", "5")
+                time.sleep(0.1)
+                return x.mouse_location() == (5, 5)
+
+            x.wait_until(pointer_stays, "the frame loop to wait while another window has the focus")
             cover.communicate("\n", timeout=10)  # the cover goes away
-            time.sleep(0.5)
-            geometry = dict(line.split("=") for line in subprocess.run(
-                ["xdotool", "getwindowgeometry", "--shell", window], env=x.env(), capture_output=True,
-                text=True).stdout.split())
-            pixels = subprocess.run(["import", "-window", "root", "-crop",
-                                     f"640x480+{geometry['X']}+{geometry['Y']}", "-depth", "8", "rgb:-"],
-                                    env=x.env(), capture_output=True).stdout
+
+            def window_pixels():
+                return subprocess.run(["import", "-window", "root", "-crop",
+                                       f"640x480+{geometry['X']}+{geometry['Y']}", "-depth", "8", "rgb:-"],
+                                      env=x.env(), capture_output=True).stdout
+
+            def shows_its_frame():
+                pixels = window_pixels()
+                magenta = sum(1 for i in range(0, len(pixels), 3)
+                              if pixels[i] > 200 and pixels[i + 1] < 60 and pixels[i + 2] > 200)
+                return len(pixels) == 640 * 480 * 3 and magenta == 0 and sum(pixels) / len(pixels) > 20
+
+            x.wait_until(shows_its_frame, "the uncovered window to show its frame instead of the cover's pixels")
+            # The focus follows the pointer once the cover is gone: back over the window, it takes Escape.
+            x.xdotool("mousemove", *map(str, x.window_centre(window)))
             x.key("Escape")
             code, _, err = p.finish()
         self.assertEqual(code, 0, err)
-        self.assertEqual(len(pixels), 640 * 480 * 3)
-        magenta = sum(1 for i in range(0, len(pixels), 3)
-                      if pixels[i] > 200 and pixels[i + 1] < 60 and pixels[i + 2] > 200)
-        self.assertEqual(magenta, 0, "the window shows the pixels of the window that covered it")
-        self.assertGreater(sum(pixels) / len(pixels), 20, "the window is left dark")
 
 
 class CaptionTest(unittest.TestCase):
