@@ -266,7 +266,7 @@ TFuncExpr::~TFuncExpr() {
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
   argList_.push_back(arg.get());
-  arg.release();
+  static_cast<void>(arg.release());  // the list owns it now
 }
 
 void TFuncExpr::Eval(Variant& value) {
