@@ -178,7 +178,7 @@ void TEngineCommands::ModelFuncEval(int pat, TArgList& args, Variant&) {
     frame = value.AsBoolean();
   }
   std::string message;
-  if (!form.LoadModel(StringArg(args, 0), &message)) {
+  if (!form.LoadModel(StringArg(args, 0), TMeshKind::UserModel, &message)) {
     form.ReportFailure(message);
     return;
   }

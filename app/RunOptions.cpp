@@ -109,6 +109,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
         return fail("--speed needs a number of units per frame, 0 or more");
     } else if (arg == "--no-fire") {
       options.NoFire = true;
+    } else if (arg == "--fire") {
+      options.Fire = true;
+    } else if (arg == "--textures") {
+      if (!value(text) || text.empty()) return fail("--textures needs a folder");
+      options.TextureFolders.push_back(text);
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
       options.StartupSteps.push_back({false, text});
@@ -149,10 +154,13 @@ std::string RunOptionsHelp() {
          "                       wait, but not in --frames or --bench runs)\n"
          "  --report-vsync       print the swap interval in force at exit (-1 adaptive, 1 sync, 0 none)\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
-         "  --model FILE         draw this ASE file instead of the bundled hall\n"
+         "  --model FILE         draw this ASE file instead of the bundled hall, lit, framed from above\n"
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"
+         "  --fire               draw the fire in front of a --model too (it burns in the hall only)\n"
+         "  --textures DIR       look for a --model's textures in DIR too, after Data/Textures/ and the\n"
+         "                       model's folder (repeatable)\n"
          "  --exec LINE          type LINE into the console and press Enter before the first frame\n"
          "                       (repeatable; a line longer than the console's input line, or holding\n"
          "                       a Backspace or carriage return, is refused)\n"

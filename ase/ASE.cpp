@@ -305,7 +305,8 @@ void TASEMaterial::Parse(TTokenStream& stream, const std::vector<TASEMaterial*>&
         std::unique_ptr<TASEMap>& slot = Maps[kind];
         slot = std::make_unique<TASEMap>();
         const auto copyOutwards = [&] {
-          for (size_t t = 1; t < targets.size(); ++t) targets[t]->Maps[kind] = std::make_unique<TASEMap>(*slot);
+          for (size_t t = 1; t < targets.size(); ++t)
+            targets[t]->Maps[kind] = std::make_unique<TASEMap>(*slot);
         };
         try {
           slot->Parse(stream);
