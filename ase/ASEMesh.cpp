@@ -260,16 +260,17 @@ TMeshASE::~TMeshASE() {
 }
 
 // The headlight: a white light from the eye along the view, the colours sent
-// with the corners as the faces' colours on both sides, a little ambient
-// light so that faces turned away are not black.
+// with the corners as the faces' colours on both sides, and enough ambient
+// light that faces seen at a glancing angle (a floor from a standing eye)
+// keep their texture's colours; a face towards the eye shows them whole.
 void TMeshASE::BeginLight() const {
   glPushMatrix();
   glLoadIdentity();
   const GLfloat fromTheEye[4] = {0, 0, 1, 0};
   glLightfv(GL_LIGHT0, GL_POSITION, fromTheEye);
   glPopMatrix();
-  const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, none[4] = {0, 0, 0, 1},
-                ambient[4] = {0.25f, 0.25f, 0.25f, 1};
+  const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1}, none[4] = {0, 0, 0, 1},
+                ambient[4] = {0.35f, 0.35f, 0.35f, 1};
   glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
   glLightfv(GL_LIGHT0, GL_AMBIENT, none);
   glLightfv(GL_LIGHT0, GL_SPECULAR, none);

@@ -41,6 +41,12 @@ std::unordered_map<const TASEMaterial*, std::string> MaterialLabels(const TASEFi
   return labels;
 }
 
+// "1024 MiB", or the bytes of a budget that is no whole number of MiB.
+std::string BudgetText(uint64_t bytes) {
+  constexpr uint64_t mib = uint64_t{1} << 20;
+  return bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 void TMeshASE::LoadModelTextures(TMeshSurfaces& surfaces) {
@@ -134,7 +140,7 @@ int32_t TMeshASE::ModelTextureSlot(const std::string& name, const std::string& l
       }
       if (ok && !WithinBudget(*texture)) {
         ok = false;
-        reason = "the model's textures would take more than " + std::to_string(TextureBudget >> 20) + " MiB";
+        reason = "the model's textures would take more than " + BudgetText(TextureBudget);
       }
       if (ok) {
         std::vector<uint8_t>().swap(texture->Image.Data);  // GL holds the pixels now

@@ -57,7 +57,8 @@ TEST_F(ASEGeometry, ExportedMeshWithEveryList) {
 				*MESH_VERTEXNORMAL 3	0.0000	0.0000	-1.0000
 				*MESH_VERTEXNORMAL 1	0.0000	0.0000	-1.0000
 				*MESH_VERTEXNORMAL 0	0.0000	0.0000	-1.0000
-		})", "\t*WIREFRAME_COLOR 0.5\t0.25\t1.0"));
+		})",
+                                            "\t*WIREFRAME_COLOR 0.5\t0.25\t1.0"));
   const TASEMesh& mesh = OnlyMesh(file);
   ASSERT_TRUE(file.GeomObjects[0]->WireframeColor.has_value());
   EXPECT_EQ(file.GeomObjects[0]->WireframeColor->g, 0.25f);
