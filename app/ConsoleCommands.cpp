@@ -5,6 +5,7 @@
 #include "script/ScriptDateTime.h"
 #include "script/ScriptFormat.h"
 #include "script/ScriptLine.h"
+#include "script/ScriptValueText.h"
 
 namespace halvane {
 
@@ -55,7 +56,7 @@ void TMainForm::ConDumpFuncEval(TFunc*, TArgList& args, Variant&) {
     Console->Lines.Add("Console dump at " + DateTimeToStr(Now()));
     Variant fileName;
     args.Items(0)->Eval(fileName);
-    Console->Lines.SaveToFile(fileName.AsString());
+    Console->Lines.SaveToFile(VariantToString(fileName));
   } catch (const std::exception& e) {
     Console->Write(e.what());
   }

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "app/Main.h"
-#include "app/ModelView.h"
 #include "app/Screenshot.h"
+#include "app/ScreenshotName.h"
 #include "render/Application.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptText.h"
+#include "script/ScriptValueText.h"
 
 namespace halvane {
 
@@ -31,10 +32,20 @@ float NumberArg(const TFunc* sender, TArgList& args, int index) {
   return static_cast<float>(number);
 }
 
+// A number or Boolean given for a string counts as its text.
 std::string StringArg(TArgList& args, int index) {
   Variant value;
   args.Items(index)->Eval(value);
-  return value.AsString();
+  return VariantToString(value);
+}
+
+// A colour part, 0 to 1.
+float UnitArg(const TFunc* sender, TArgList& args, int index) {
+  const float number = NumberArg(sender, args, index);
+  if (!(number >= 0 && number <= 1))
+    throw ERTE("Function " + sender->FuncName() + " expects a number from 0 to 1 at argument " +
+               std::to_string(index + 1));
+  return number;
 }
 
 }  // namespace
@@ -85,6 +96,9 @@ void TEngineCommands::Load() {
   const Command commands[] = {
       {HelpFunc, "Help(), (string);", "Help; lists every command; Help('name'); shows one and what it does",
        member(&TEngineCommands::HelpFuncEval)},
+      {PrintFunc, "Print(ALL OPEN);",
+       "writes its arguments' texts as one console line, with nothing between them",
+       member(&TEngineCommands::PrintFuncEval)},
       {CameraFunc, "Camera(mult, mult, mult, mult, mult);",
        "puts the camera at x, y, z with pitch and yaw in degrees", member(&TEngineCommands::CameraFuncEval)},
       {CameraXFunc, "CameraX: float;", "the camera's x position",
@@ -140,9 +154,13 @@ TMainForm& TEngineCommands::Engine() const {
 
 void TEngineCommands::FrameCompleted(int width, int height) {
   if (screenshots_.empty()) return;
-  for (const std::string& fileName : screenshots_) {
+  for (const std::string& asked : screenshots_) {
+    const std::string fileName = asked.empty() ? NextScreenshotName("") : asked;
     std::string error;
-    if (!SaveScreenshot(fileName, width, height, &error)) form_.Console->Write(error);
+    if (!SaveScreenshot(fileName, width, height, &error))
+      form_.Console->Write(error);
+    else if (asked.empty())
+      form_.WriteAboveInputLine([&] { form_.Console->Write("Screenshot saved to " + fileName); });
   }
   screenshots_.clear();
 }
@@ -156,6 +174,15 @@ void TEngineCommands::HelpFuncEval(int pat, TArgList& args, Variant&) {
   const std::vector<std::string> lines = CommandHelp(form_.Funcs, StringArg(args, 0));
   console.AddLine(lines[0]);  // a declaration stays one line, as in the listing
   for (size_t i = 1; i < lines.size(); ++i) console.Write(lines[i]);
+}
+
+void TEngineCommands::PrintFuncEval(int, TArgList& args, Variant&) {
+  std::string line;
+  for (int i = 0; i < args.Count(); ++i) {
+    Variant scratch;
+    AppendValueText(line, args.Items(i)->ValueOf(scratch));
+  }
+  Engine().Console->AddLine(line);
 }
 
 void TEngineCommands::CameraFuncEval(int, TArgList& args, Variant&) {
@@ -177,15 +204,7 @@ void TEngineCommands::ModelFuncEval(int pat, TArgList& args, Variant&) {
     args.Items(1)->Eval(value);
     frame = value.AsBoolean();
   }
-  std::string message;
-  if (!form.LoadModel(StringArg(args, 0), TMeshKind::UserModel, &message)) {
-    form.ReportFailure(message);
-    return;
-  }
-  if (frame)
-    FrameModel(*form.Mesh, *form.Camera);
-  else
-    FitClipPlanes(*form.Mesh, *form.Camera);
+  form.OpenModel(StringArg(args, 0), frame);
 }
 
 void TEngineCommands::SpeedFuncEval(int, TArgList& args, Variant&) {
@@ -210,7 +229,7 @@ void TEngineCommands::ScreenshotFuncEval(int, TArgList& args, Variant&) {
 // frame shows it; their alpha follows their life whatever Color says.
 void TEngineCommands::FireFuncEval(int, TArgList& args, Variant&) {
   float values[4];
-  for (int i = 0; i < 4; ++i) values[i] = NumberArg(&FireFunc, args, i);
+  for (int i = 0; i < 4; ++i) values[i] = UnitArg(&FireFunc, args, i);
   TFire& fire = *Engine().Fire;
   fire.Color = MakeColor(values[0], values[1], values[2], values[3]);
   for (const auto& particle : fire.Particles) particle->Billboard.Color = fire.Color;
@@ -219,7 +238,8 @@ void TEngineCommands::FireFuncEval(int, TArgList& args, Variant&) {
 // One pass of the message loop: the pending messages first (keys move the
 // camera, Escape closes the window), then the timer's tick, which draws the
 // frame as the idle pass does. A closed window draws nothing more; the
-// script stops at its next call.
+// script stops at its next call, also when this frame was a --frames run's
+// last.
 void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
   Guard.CheckNotDrawing();
   TMainForm& form = Engine();
@@ -229,6 +249,7 @@ void TEngineCommands::FrameFuncEval(int, TArgList&, Variant&) {
   if (application.Terminated() || form.Closed()) return;
   if (!form.Visible()) form.Show();  // a script run before the first frame
   form.Timer->Tick();
+  AskScriptHostAtNextCall();
 }
 
 }  // namespace halvane

@@ -1,4 +1,4 @@
-// The console commands that drive the engine: Help, the camera, the model,
+// The console commands that drive the engine: Help, Print, the camera, the model,
 // screenshots, the fire, movement speed, vsync, frames drawn from a script
 // and the frame rate. The main window registers them after its first five;
 // the console and script files reach the scene through them.
@@ -58,8 +58,12 @@ class TEngineCommands {
   // asked for since the last frame.
   TFrameGuard Guard;
   void FrameCompleted(int width, int height);
+  // F12: the next frame goes to the first free halvane-NNNN.png of the
+  // current folder, and the console says which.
+  void TakeNumberedScreenshot() { screenshots_.emplace_back(); }
 
   TFunc HelpFunc;
+  TFunc PrintFunc;
   TFunc CameraFunc;
   TFunc CameraXFunc;
   TFunc CameraYFunc;
@@ -80,6 +84,7 @@ class TEngineCommands {
   // The form once its start-up made the scene; raises a script error before.
   TMainForm& Engine() const;
   void HelpFuncEval(int pat, TArgList& args, Variant& result);
+  void PrintFuncEval(int pat, TArgList& args, Variant& result);
   void CameraFuncEval(int pat, TArgList& args, Variant& result);
   void ModelFuncEval(int pat, TArgList& args, Variant& result);
   void SpeedFuncEval(int pat, TArgList& args, Variant& result);
@@ -89,7 +94,7 @@ class TEngineCommands {
   void FrameFuncEval(int pat, TArgList& args, Variant& result);
 
   TMainForm& form_;
-  std::vector<std::string> screenshots_;  // written at the next completed frame
+  std::vector<std::string> screenshots_;  // written at the next completed frame; "" for a numbered one
 };
 
 }  // namespace halvane

@@ -1,6 +1,7 @@
 // HalvaneTest: the engine's program. Makes the main window, runs the message
 // loop, and ends with the status the run earned.
 #include <cfenv>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ namespace {
 void MaskFloatingPointExceptions() {
   std::fenv_t environment;
   std::feholdexcept(&environment);
+}
+
+// Over a file size limit the system would end the program with SIGXFSZ in
+// the middle of a write; ignored, the write fails with EFBIG and the file
+// writers report it ("Cannot write file ...") and leave the old file.
+void KeepRunningOverTheFileSizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace
@@ -40,6 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   MaskFloatingPointExceptions();
+  KeepRunningOverTheFileSizeLimit();
   UseFrameFriendlyHeap();
   SetBatchMode(options.Batch);
 
@@ -51,6 +60,7 @@ int main(int argc, char** argv) {
   }
   TMainForm form(options);
   app.SetMainForm(&form);
+  app.OnDisplayLost = [&form] { form.DumpConsoleNow(); };
   try {
     form.FormCreate();
     if (form.Started() && !form.RunStartupSteps(options.StartupSteps, &error)) {
@@ -71,5 +81,6 @@ int main(int argc, char** argv) {
     app.Run();
   }
   form.Destroy();
+  app.OnDisplayLost = nullptr;
   return form.ExitCode();
 }

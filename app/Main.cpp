@@ -1,13 +1,12 @@
 #include "app/Main.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
 #include "app/ModelView.h"
+#include "app/SceneSetup.h"
 #include "app/Startup.h"
 #include "effects/FireSettings.h"
 #include "math/PrintableText.h"
@@ -39,11 +38,25 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   OnKeyUp = [this](uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
   OnKeyPress = [this](char& key) { FormKeyPress(key); };
-  OnMouseDown = [this](TMouseButton button, TShiftState) {
+  OnMouseDown = [this](TMouseButton button, TShiftState shift) {
     if (Console) Console->MouseDown(button);
+    if (Viewer) Viewer->MouseDown(button, shift);
   };
+  OnMouseUp = [this](TMouseButton button, TShiftState) {
+    if (Viewer) Viewer->MouseUp(button);
+  };
+  OnMouseMove = [this](int dx, int dy, TShiftState) {
+    if (Viewer) Viewer->MouseMove(dx, dy, ClientHeight());
+  };
+  // The wheel scrolls the console while it is shown, else it zooms a model.
   OnMouseWheel = [this](int steps, TShiftState) {
-    if (Console) Console->MouseWheel(steps);
+    if (Console && Console->Visible())
+      Console->MouseWheel(steps);
+    else if (Viewer)
+      Viewer->MouseWheel(steps);
+  };
+  OnDropFile = [this](const std::string& fileName) {
+    if (started_) OpenModel(fileName, true);
   };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
@@ -67,6 +80,7 @@ void TMainForm::FormCreate() {
   CreateMesh();
   CreateFire();
   PlaceCamera();
+  if (!options_.Model.empty()) StartViewer();
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -114,19 +128,12 @@ bool TMainForm::SetVSync(bool on) {
 }
 
 void TMainForm::SetupGLState() {
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glEnable(GL_BLEND);
+  SetupSceneGLState();
 }
 
 void TMainForm::CreateCamera() {
   Camera = std::make_unique<TFirstPersonCamera>();
-  Camera->Position = MakeVector(0, 2, 0);
-  Camera->ViewVolume.ViewportWidth = ClientWidth();
-  Camera->ViewVolume.ViewportHeight = ClientHeight();
-  Camera->ViewVolume.FarClip = 50.0;
+  SetUpSceneCamera(*Camera, ClientWidth(), ClientHeight());
 }
 
 void TMainForm::CreateFrameTimer() {
@@ -178,19 +185,38 @@ void TMainForm::CreateMesh() {
 
 bool TMainForm::LoadModel(const std::string& fileName, TMeshKind kind, std::string* message) {
   auto mesh = std::make_unique<TMeshASE>();
-  mesh->TexturePath = "Data\\Textures\\";
   mesh->Kind = kind;
   for (const std::string& folder : options_.TextureFolders)
     mesh->TextureFolders.push_back(folder.empty() || folder.back() == '/' ? folder : folder + "/");
-  const bool loaded = mesh->Load(fileName);
+  const bool loaded = LoadSceneMesh(*mesh, fileName);
   for (const std::string& line : mesh->Messages) ReportFailure(line);
   if (!loaded && message)
     *message = LoadFailure("model " + PrintableText(fileName), PrintableText(mesh->LoadError));
   if (!loaded && Mesh) return false;
-  mesh->UseVertexNormals = true;
-  mesh->BuildBoundingVolumes();
   Mesh = std::move(mesh);
+  if (Viewer) Viewer->ModelChanged();
   return loaded;
+}
+
+void TMainForm::OpenModel(const std::string& fileName, bool frame) {
+  std::string message;
+  if (!LoadModel(fileName, TMeshKind::UserModel, &message)) {
+    ReportFailure(message);
+    return;
+  }
+  if (frame)
+    FrameModel(*Mesh, *Camera);
+  else
+    FitClipPlanes(*Mesh, *Camera);
+  if (Viewer)
+    Viewer->SetStartView();
+  else
+    StartViewer();
+}
+
+void TMainForm::StartViewer() {
+  Viewer = std::make_unique<TViewer>(*Camera, Mesh);
+  ShowCursor();
 }
 
 void TMainForm::ReportFailure(const std::string& message) {
@@ -214,16 +240,10 @@ void TMainForm::CreateFire() {
 // --camera puts the camera where it says; a model of the user's own is
 // otherwise framed whole, and its clip planes always fit it.
 void TMainForm::PlaceCamera() {
-  if (const auto& start = options_.Camera) {
-    Camera->Position = MakeVector(start->X, start->Y, start->Z);
-    Camera->Pitch = start->Pitch;
-    Camera->Yaw = start->Yaw;
-  }
-  if (options_.Model.empty()) return;
-  if (options_.Camera)
-    FitClipPlanes(*Mesh, *Camera);
-  else
-    FrameModel(*Mesh, *Camera);
+  if (!options_.Model.empty())
+    PlaceModelCamera(*Mesh, *Camera, options_.Camera);
+  else if (const auto& start = options_.Camera)
+    PlaceStartCamera(*Camera, *start);
 }
 
 // One frame. --empty-frame leaves out the scene objects to time the loop
@@ -238,16 +258,27 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
     if (fireShown_) DrawFire();
   }
   SetOrtho2D(ClientWidth(), ClientHeight());
-  if (!options_.EmptyFrame) Console->Draw();
-  MouseLook();
+  if (!options_.EmptyFrame) {
+    if (Viewer) Viewer->DrawOverlay(*Font, ClientWidth(), ClientHeight());
+    Console->Draw();
+  }
+  if (!Viewer) MouseLook();
   Move();
   EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) Close();
+  // A run's last frame closes the window and ends a script that drew it
+  // (Frame) at its next call, as Escape would.
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
+    Close();
+    Application().Terminate();
+  }
   OpenGL->Swap();
 }
 
 void TMainForm::DrawMesh() {
-  Mesh->Draw(*Camera);
+  if (Viewer)
+    Viewer->DrawModel(*Camera);
+  else
+    Mesh->Draw(*Camera);
   SetCaption(std::to_string(Mesh->DrawnCount));
 }
 
@@ -287,6 +318,11 @@ void TMainForm::MouseLook() {
 
 void TMainForm::FormKeyDown(uint16_t& key, TShiftState shift) {
   if (Console && Console->KeyDown(key, shift)) return;  // the console's own keys move nothing
+  if (key == VK_F12) {
+    EngineCommands.TakeNumberedScreenshot();
+    return;
+  }
+  if (Viewer && !Console->Visible() && Viewer->KeyDown(key)) return;
   switch (key) {
     case VK_ESCAPE:
       Close();
@@ -337,6 +373,7 @@ void TMainForm::FormDestroy() {
   ShowCursor();
   automation_.AtClose(Camera.get(), Console ? &Console->Lines : nullptr);
   // The objects that hold GL resources go while the context is still current.
+  Viewer.reset();
   Mesh.reset();
   Fire.reset();
   Console.reset();

@@ -14,6 +14,7 @@
 #include "app/GLTimer.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
+#include "app/Viewer.h"
 #include "ase/ASEMesh.h"
 #include "effects/GLParticleSystem.h"
 #include "render/GLClass.h"
@@ -68,6 +69,11 @@ class TMainForm : public TWindow {
   // could be read is shown) and *message is "Could not load model FILE: " +
   // the reader's reason, outside text escaped.
   bool LoadModel(const std::string& fileName, TMeshKind kind, std::string* message);
+  // Model() and a file dropped on the window: LoadModel, its failure
+  // reported; the camera frames the model (or stays, with frame false, the
+  // clip planes fitted) and the viewer's controls work from then on, with
+  // this view as the one Home goes back to.
+  void OpenModel(const std::string& fileName, bool frame);
   // A failure the user should see: a console line (once the console exists)
   // and the same on standard error.
   void ReportFailure(const std::string& message);
@@ -95,6 +101,9 @@ class TMainForm : public TWindow {
   // True once FormCreate has made a GL context the frames can use; false
   // after Close in the dialog or when no context could be made.
   bool Started() const { return started_; }
+  // Writes --dump-console's file now, for a way out that never reaches the
+  // window's close (the display going away); the close then writes none.
+  void DumpConsoleNow() { automation_.DumpConsole(Console ? &Console->Lines : nullptr); }
   // The exit status the program should report.
   int ExitCode() const { return exitCode_ != 0 ? exitCode_ : automation_.Failed() ? 1 : 0; }
   void SetExitCode(int code) { exitCode_ = code; }
@@ -109,6 +118,8 @@ class TMainForm : public TWindow {
   void CreateMesh();
   void CreateFire();
   void PlaceCamera();
+  // The viewer's controls in place of the mouse look, with the cursor shown.
+  void StartViewer();
   void DrawMesh();
   void DrawFire();
   void MouseLook();
@@ -129,6 +140,7 @@ class TMainForm : public TWindow {
   std::unique_ptr<TConsole> Console;
   std::unique_ptr<TMeshASE> Mesh;
   std::unique_ptr<TFire> Fire;
+  std::unique_ptr<TViewer> Viewer;  // only while a model of the user's own is shown
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;

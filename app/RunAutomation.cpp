@@ -68,19 +68,24 @@ void TRunAutomation::AtClose(const TFirstPersonCamera* camera, const TStringList
   if (options_.ReportCamera && camera)
     std::printf("camera %.4f %.4f %.4f pitch %.4f yaw %.4f\n", camera->Position.x, camera->Position.y,
                 camera->Position.z, camera->Pitch, camera->Yaw);
-  if (!options_.DumpConsole.empty() && consoleLines) {
-    try {
-      consoleLines->SaveToFile(options_.DumpConsole);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      failed_ = true;
-    }
-  }
+  DumpConsole(consoleLines);
   if (options_.ReportVSync) std::printf("swap_interval %d\n", GetSwapInterval());
   if (options_.Bench) std::printf("%s\n", stats_.Report().c_str());
   if (options_.CheckGL) std::printf("gl_errors %llu\n", static_cast<unsigned long long>(glErrors_));
   if (options_.ResourcesEvery && consoleLines)
     std::printf("%s\n", ResourceReport(std::min(heapLow_, HeapBytesInUse()), consoleLines->Count()).c_str());
+}
+
+void TRunAutomation::DumpConsole(const TStringList* consoleLines) {
+  if (options_.DumpConsole.empty() || !consoleLines || dumped_) return;
+  dumped_ = true;
+  try {
+    consoleLines->SaveToFile(options_.DumpConsole);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::fflush(stderr);
+    failed_ = true;
+  }
 }
 
 }  // namespace halvane

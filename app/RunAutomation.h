@@ -28,6 +28,10 @@ class TRunAutomation {
   // At close, while the camera and the console still exist (either may be
   // null when start-up ended early); prints the exit lines.
   void AtClose(const TFirstPersonCamera* camera, const TStringList* consoleLines);
+  // Writes --dump-console's file, once: at close, or earlier on a way out
+  // that never reaches the close (the display going away). Reports a
+  // failure on standard error.
+  void DumpConsole(const TStringList* consoleLines);
 
   // A screenshot or a dump could not be written.
   bool Failed() const { return failed_; }
@@ -41,6 +45,7 @@ class TRunAutomation {
   uint64_t resourcesReported_ = 0;  // when the last --resources-every line was printed
   size_t heapLow_ = SIZE_MAX;       // the lowest heap in use since the last line
   bool failed_ = false;
+  bool dumped_ = false;
 };
 
 }  // namespace halvane

@@ -23,6 +23,8 @@ bool ParseNumber(std::string_view text, float& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+}  // namespace
+
 // X,Y,Z or X,Y,Z,PITCH,YAW.
 bool ParseCamera(std::string_view text, TStartCamera& camera) {
   float* const fields[] = {&camera.X, &camera.Y, &camera.Z, &camera.Pitch, &camera.Yaw};
@@ -35,8 +37,6 @@ bool ParseCamera(std::string_view text, TStartCamera& camera) {
   }
   return count + 1 == 3 || count + 1 == 5;
 }
-
-}  // namespace
 
 bool Paced(const TRunOptions& options) {
   if (options.VSync) return *options.VSync;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvane {
@@ -53,6 +54,9 @@ struct TRunOptions {
 // Whether the frames wait for the display: yes unless --no-vsync, and for
 // --frames and --bench runs (which measure the engine) only with --vsync.
 bool Paced(const TRunOptions& options);
+
+// X,Y,Z or X,Y,Z,PITCH,YAW, finite numbers, as --camera takes them.
+bool ParseCamera(std::string_view text, TStartCamera& camera);
 
 // Parses argv; returns false with a message in *error for a bad command line.
 bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options, std::string* error);

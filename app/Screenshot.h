@@ -7,8 +7,9 @@
 namespace halvane {
 
 // Reads width x height pixels of the current GL back buffer and writes them
-// to fileName as an 8-bit RGB PNG, top row first. Returns false with a
-// message in *error on failure.
+// to fileName as an 8-bit RGB PNG, top row first, all or nothing (as
+// ReplaceFileContents). Returns false with a message in *error on failure:
+// the target is then as it was.
 bool SaveScreenshot(const std::string& fileName, int width, int height, std::string* error);
 
 }  // namespace halvane

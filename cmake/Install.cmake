@@ -6,7 +6,12 @@
 # dpkg-shlibdeps (dpkg-dev) finds from the libraries the programs link.
 include(GNUInstallDirs)
 
-install(TARGETS HalvaneTest halvane-script halvane-ase halvane-tex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS HalvaneTest halvane-script halvane-ase halvane-tex halvane-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# File managers draw thumbnails of ASE files with halvane-render; the MIME type names the files.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/halvane-render/halvane.thumbnailer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+install(FILES ${PROJECT_SOURCE_DIR}/tools/halvane-render/halvane-ase.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/halvane/Data
         PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/README.md

@@ -12,6 +12,7 @@ enum class TFileFault {
   NotARegularFile,  // a folder, FIFO, device or socket, refused before it is opened
   TooLarge,         // more bytes than the reader's limit
   CannotCreate,     // the writer's new file beside the target cannot be made
+  ReadOnly,         // the writer's target is a file the user may not write
   Error,            // the system's error, or a file that ends too early
 };
 

@@ -67,7 +67,8 @@ void FuzzTga(const uint8_t* data, size_t size) {
 void FuzzBmp(const uint8_t* data, size_t size) {
   TTextureImage image;
   const bool ok = DecodeBMP(ImageFile().Fill(data, size), image);
-  CheckDecoded(ok, image, (uint64_t{image.Width} * 3 + 3) & ~uint64_t{3}, "DecodeBMP");
+  const unsigned channels = image.BitsPerPixel == 32 ? 4 : 3;
+  CheckDecoded(ok, image, (uint64_t{image.Width} * channels + 3) & ~uint64_t{3}, "DecodeBMP");
 }
 
 void FuzzJpg(const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "render/MessageBox.h"
 #include "render/SanitizerSupport.h"
@@ -131,8 +132,7 @@ void TApplication::HandleEvents(bool wait) {
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-          TWindow* w = FindWindowById(event.key.windowID);
-          if (w == nullptr) w = mainForm_;
+          TWindow* w = WindowOrMain(event.key.windowID);
           if (w == nullptr) break;
           uint16_t key = VirtualKeyFromSDL(event.key.keysym.sym);
           if (key == 0) break;
@@ -150,28 +150,45 @@ void TApplication::HandleEvents(bool wait) {
           }
           break;
         }
-        case SDL_MOUSEBUTTONDOWN: {
-          TWindow* w = FindWindowById(event.button.windowID);
-          if (w == nullptr) w = mainForm_;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          TWindow* w = WindowOrMain(event.button.windowID);
           const Uint8 b = event.button.button;
-          if (w == nullptr || !w->OnMouseDown || b < SDL_BUTTON_LEFT || b > SDL_BUTTON_RIGHT) break;
-          w->OnMouseDown(b == SDL_BUTTON_LEFT     ? TMouseButton::Left
-                         : b == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
-                                                  : TMouseButton::Right,
+          const TMouseEvent* handler = w == nullptr                        ? nullptr
+                                       : event.type == SDL_MOUSEBUTTONDOWN ? &w->OnMouseDown
+                                                                           : &w->OnMouseUp;
+          if (handler == nullptr || !*handler || b < SDL_BUTTON_LEFT || b > SDL_BUTTON_RIGHT) break;
+          (*handler)(b == SDL_BUTTON_LEFT     ? TMouseButton::Left
+                     : b == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
+                                              : TMouseButton::Right,
+                     ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          break;
+        }
+        case SDL_MOUSEMOTION: {
+          TWindow* w = WindowOrMain(event.motion.windowID);
+          if (w == nullptr || !w->OnMouseMove) break;
+          w->OnMouseMove(event.motion.xrel, event.motion.yrel,
                          ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
           break;
         }
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+          // SDL hands over the text's memory; it is freed whatever the handler does.
+          const std::unique_ptr<char, void (*)(void*)> file(event.drop.file, SDL_free);
+          TWindow* w = WindowOrMain(event.drop.windowID);
+          if (event.type != SDL_DROPFILE || w == nullptr || !w->OnDropFile || file == nullptr) break;
+          w->OnDropFile(file.get());
+          break;
+        }
         case SDL_MOUSEWHEEL: {
-          TWindow* w = FindWindowById(event.wheel.windowID);
-          if (w == nullptr) w = mainForm_;
+          TWindow* w = WindowOrMain(event.wheel.windowID);
           if (w == nullptr || !w->OnMouseWheel || event.wheel.y == 0) break;
           const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
           w->OnMouseWheel(steps, ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
           break;
         }
         case SDL_TEXTINPUT: {
-          TWindow* w = FindWindowById(event.text.windowID);
-          if (w == nullptr) w = mainForm_;
+          TWindow* w = WindowOrMain(event.text.windowID);
           if (w == nullptr || !w->OnKeyPress) break;
           for (char c : Latin1FromUTF8(event.text.text)) w->OnKeyPress(c);
           break;
@@ -241,6 +258,11 @@ uint32_t TApplication::MillisecondsToNextTimer() const {
 
 void TApplication::UnregisterWindow(TWindow* window) {
   if (mainForm_ == window) mainForm_ = nullptr;
+}
+
+TWindow* TApplication::WindowOrMain(uint32_t id) const {
+  TWindow* w = FindWindowById(id);
+  return w != nullptr ? w : mainForm_;
 }
 
 TWindow* FindWindowById(uint32_t id) {

@@ -70,6 +70,11 @@ class TApplication {
   // Delivers an activation change as the window system would (also for tests).
   void SetActive(bool active);
 
+  // Runs when the display goes away, just before the program ends with
+  // status 1 without its usual close: the last chance to save what the user
+  // would otherwise lose. It must not call the window system.
+  std::function<void()> OnDisplayLost;
+
   // Reports an exception that escaped a handler and lets the loop go on.
   void ShowException(const std::exception& error);
 
@@ -83,6 +88,8 @@ class TApplication {
  private:
   TApplication() = default;
   void HandleEvents(bool wait);
+  // The window an event names, or the main window when it names none of ours.
+  TWindow* WindowOrMain(uint32_t id) const;
   void FireTimers();
   uint32_t MillisecondsToNextTimer() const;
 

@@ -34,6 +34,10 @@ uint16_t VirtualKeyFromSDL(SDL_Keycode key) {
       return VK_NEXT;
     case SDLK_INSERT:
       return VK_INSERT;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_F12:
+      return VK_F12;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace halvane {
 
@@ -20,6 +21,8 @@ enum : uint16_t {
   VK_RIGHT = 39,
   VK_DOWN = 40,
   VK_INSERT = 45,
+  VK_HOME = 36,
+  VK_F12 = 123,
 };
 
 // The modifier keys held, left or right alike.
@@ -33,6 +36,10 @@ using TKeyPressEvent = std::function<void(char& key)>;
 using TMouseEvent = std::function<void(TMouseButton button, TShiftState shift)>;
 // steps > 0: the wheel turned away from the user.
 using TMouseWheelEvent = std::function<void(int steps, TShiftState shift)>;
+// The pointer moved by dx, dy pixels (y downward) over the window.
+using TMouseMoveEvent = std::function<void(int dx, int dy, TShiftState shift)>;
+// A file dropped on the window, by its path.
+using TDropFileEvent = std::function<void(const std::string& fileName)>;
 
 struct TPoint {
   int x = 0;

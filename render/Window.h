@@ -60,7 +60,10 @@ class TWindow : public TComponent {
   TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
   TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
   TMouseWheelEvent OnMouseWheel;
+  TDropFileEvent OnDropFile;
   TNotifyEvent OnDestroy;
 
   // For the GL binding and the message loop.

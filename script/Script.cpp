@@ -96,10 +96,11 @@ bool TScript::Run() {
       if (!item->Predefined) item->Clear();
     }
     if (!root_) throw std::runtime_error("Script isn't compiled!");
-    Variant result;
-    root_->Eval(result);
+    // A break or continue outside any loop leaves the run as its exception; an exit ends it normally.
+    const TCompletion ended = root_->Execute();
+    if (ended == TCompletion::Break || ended == TCompletion::Continue) RaiseCompletion(ended);
     return true;
-  } catch (const EExit&) {
+  } catch (const EExit&) {  // raised by a host command
     return true;
   } catch (const EScriptError& error) {
     return Handle(error);

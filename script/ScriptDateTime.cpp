@@ -7,6 +7,7 @@
 
 #include "math/TextCase.h"
 #include "script/ScriptFormatSettings.h"
+#include "script/ScriptVariant.h"
 
 namespace halvane {
 
@@ -78,11 +79,20 @@ bool TwelveHourAhead(std::string_view rest) {
   return false;
 }
 
+// Text copied from the pattern, which may be as long as any String.
+void AppendText(std::string& out, std::string_view text) {
+  CheckStringLength(out.size() + text.size());
+  out.append(text);
+}
+
+// The result stays within the script's String limit: every letter but quoted and plain text adds at most a
+// few dozen characters, so the test before each keeps it there.
 void AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& parts) {
   const TFormatSettings& settings = FormatSettings();
   char lastLetter = 0;
   std::size_t i = 0;
   while (i < pattern.size()) {
+    CheckStringLength(out.size());
     const char c = pattern[i];
     char letter = UpperAscii(c);
     std::size_t count = 1;
@@ -96,7 +106,7 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
       case '"': {
         const std::size_t close = pattern.find(c, i + 1);
         const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
-        out.append(pattern.substr(i + 1, end - i - 1));
+        AppendText(out, pattern.substr(i + 1, end - i - 1));
         i = end + 1;
         continue;
       }
@@ -185,11 +195,12 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
         break;
       }
       default:
-        out.append(pattern.substr(i, count));
+        AppendText(out, pattern.substr(i, count));
         break;
     }
     i += count;
   }
+  CheckStringLength(out.size());
 }
 
 }  // namespace

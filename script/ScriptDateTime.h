@@ -39,7 +39,9 @@ double Now();
 // zzz, t, tt, am/pm, a/p, ampm; "/" and ":" give the locale's separators;
 // text in single or double quotes is copied without them; anything else is
 // copied as it stands. An am/pm letter anywhere after an h turns that hour to
-// the 12-hour clock. Names and formats are those of FormatSettings().
+// the 12-hour clock. Names and formats are those of FormatSettings(). A text
+// that would pass the script's String limit raises "String longer than
+// 1048576 characters".
 std::string FormatDateTime(std::string_view pattern, double value);
 
 // The short date format, a blank and the long time format: 3/5/2024 2:07:09 PM.

@@ -13,4 +13,17 @@ std::string MessageOf(const std::exception& error) {
   return error.what();
 }
 
+void RaiseCompletion(TCompletion completion) {
+  switch (completion) {
+    case TCompletion::Break:
+      throw EBreak();
+    case TCompletion::Continue:
+      throw EContinue();
+    case TCompletion::Exit:
+    case TCompletion::Normal:
+      break;
+  }
+  throw EExit();
+}
+
 }  // namespace halvane

@@ -1,6 +1,7 @@
 // Exceptions of the script engine: the two positioned script errors, the plain run-time error of functions
 // and the four control-flow signals. Raised by the tokenizer, the compiler, expressions and functions; caught
-// by call nodes, loops and the script component.
+// by call nodes, loops and the script component. How a statement ended, for the statements that pass the
+// loop signals on without raising them.
 #pragma once
 
 #include <stdexcept>
@@ -81,6 +82,15 @@ class EContinue : public std::runtime_error {
  public:
   EContinue() : std::runtime_error("") {}
 };
+
+// How a statement ended: normally, or with a loop signal that the statements around it pass on to the loop
+// (or the run) that takes it. Statements run by statements and loops hand their signals on as this value; a
+// signal that leaves for any other caller, such as a host command's handler or the run's own caller, is
+// raised as its exception, as is one a host command raises.
+enum class TCompletion : unsigned char { Normal, Break, Continue, Exit };
+
+// Raises the exception of a signal that is not Normal.
+[[noreturn]] void RaiseCompletion(TCompletion completion);
 
 // Message texts of the script engine's string resources that more than one module uses.
 inline constexpr const char* SSyntaxError = "Syntaxerror: %s [Position %d]";                     // 65280

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/ScriptExceptions.h"
 #include "script/ScriptFlatCode.h"
 #include "script/ScriptVariant.h"
 
@@ -254,6 +255,11 @@ class TFuncExpr final : public TExpr {
   // requested or the application is terminating, and Eval must run (and raise the stop).
   bool TestFlat(bool& value) const;
   bool ExecuteFlat() const;
+
+  // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
+  // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
+  // message pass made only when it ended normally, as a raised signal would skip it.
+  TCompletion Execute();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }

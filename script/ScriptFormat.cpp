@@ -10,6 +10,7 @@
 #include "math/DecimalSeparator.h"
 #include "script/ScriptExceptions.h"
 #include "script/ScriptFormatSettings.h"
+#include "script/ScriptVariant.h"
 
 namespace halvane {
 
@@ -209,7 +210,10 @@ void AppendUnsigned(std::string& out, std::uint32_t value, int base, int minDigi
     digits[length++] = "0123456789ABCDEF"[value % base];
     value /= base;
   } while (value != 0);
-  if (minDigits > length) out.append(minDigits - length, '0');
+  if (minDigits > length) {
+    CheckStringLength(out.size() + minDigits);
+    out.append(minDigits - length, '0');
+  }
   while (length > 0) out += digits[--length];
 }
 
@@ -224,14 +228,14 @@ class TDirectiveReader {
     while (i < pattern_.size()) {
       const std::size_t percent = pattern_.find('%', i);
       if (percent == std::string_view::npos) {
-        out.append(pattern_.substr(i));
+        AppendText(out, pattern_.substr(i));
         return;
       }
-      out.append(pattern_.substr(i, percent - i));
+      AppendText(out, pattern_.substr(i, percent - i));
       i = percent + 1;
       if (i == pattern_.size()) return;
       if (pattern_[i] == '%') {
-        out += '%';
+        AppendText(out, "%");
         ++i;
         continue;
       }
@@ -242,6 +246,13 @@ class TDirectiveReader {
  private:
   [[noreturn]] void Invalid() const {
     throw ERTE("Format '" + std::string(pattern_) + "' invalid or incompatible with argument");
+  }
+
+  // Every text the pattern puts in the result stays within the String limit; a width or precision may ask
+  // for up to kMaxFormatWidth characters at each directive, so many of them would pass it.
+  static void AppendText(std::string& out, std::string_view text) {
+    CheckStringLength(out.size() + text.size());
+    out.append(text);
   }
 
   const TFormatArg& NextArg() {
@@ -302,8 +313,10 @@ class TDirectiveReader {
     const TFormatArg& arg = NextArg();
     const std::size_t start = out.size();
     AppendValue(out, type, arg, precision);
+    CheckStringLength(out.size());  // a number's text is short: at most a few dozen characters past the limit
     const std::size_t length = out.size() - start;
     if (width > 0 && length < static_cast<std::size_t>(width)) {
+      CheckStringLength(out.size() + (width - length));
       out.insert(left ? out.size() : start, width - length, ' ');
     }
     return i;
@@ -352,7 +365,7 @@ class TDirectiveReader {
     if (string == nullptr || type != 's') Invalid();
     std::string_view text = *string;
     if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) text = text.substr(0, precision);
-    out += text;
+    AppendText(out, text);
   }
 
   std::string_view pattern_;

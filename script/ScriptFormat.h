@@ -36,8 +36,10 @@ inline constexpr int kMaxFormatWidth = 65535;
 //   s  string, precision = maximum characters
 // Float types print INF, -INF and NAN for the specials. Raises
 // std::runtime_error "Format '<pattern>' invalid or incompatible with
-// argument" for a bad directive or an argument of the wrong kind, and
-// "No argument for format '<pattern>'" when the arguments run out.
+// argument" for a bad directive or an argument of the wrong kind,
+// "No argument for format '<pattern>'" when the arguments run out, and
+// "String longer than 1048576 characters" before the text passes the
+// script's String limit.
 void AppendFormat(std::string& out, std::string_view pattern, std::span<const TFormatArg> args);
 std::string Format(std::string_view pattern, std::span<const TFormatArg> args);
 

@@ -128,7 +128,7 @@ void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool 
     return;
   }
   if (op == TArithmeticOp::Add && a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {
-    if (a.AsString().size() + b.AsString().size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
+    CheckStringLength(a.AsString().size() + b.AsString().size());
     std::string joined;
     joined.reserve(a.AsString().size() + b.AsString().size());
     joined += a.AsString();

@@ -2,6 +2,7 @@
 // continue, IF, ELSE, WHILE, REPEAT and FOR.
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,21 +26,45 @@ inline bool IsTrue(TExpr* condition, Variant& scratch) {
   return BooleanOf(condition->ValueOf(scratch));
 }
 
-inline void RunStatement(TExpr* statement, Variant& scratch) {
-  if (statement->NodeKind() == TExprKind::Func && static_cast<TFuncExpr*>(statement)->ExecuteFlat()) return;
+// A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
+// normally or raises.
+inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
+  if (statement->NodeKind() == TExprKind::Func) {
+    TFuncExpr* call = static_cast<TFuncExpr*>(statement);
+    if (call->ExecuteFlat()) return TCompletion::Normal;
+    if (call->Func->IsStatement()) return call->Execute();
+  }
   statement->EvalNode(scratch);
+  return TCompletion::Normal;
 }
 
-// Runs one iteration's statements. False when a break ended the loop; a
-// continue only cuts the iteration short.
-[[gnu::always_inline]] inline bool RunBody(TExprList body, Variant& scratch) {
-  try {
-    for (TExpr* statement : body) RunStatement(statement, scratch);
-  } catch (const EBreak&) {
-    return false;
-  } catch (const EContinue&) {
+// Runs statements in order until one ends with a loop signal.
+inline TCompletion RunStatements(TExprList statements, Variant& scratch) {
+  for (TExpr* statement : statements) {
+    const TCompletion completion = RunStatement(statement, scratch);
+    if (completion != TCompletion::Normal) return completion;
   }
-  return true;
+  return TCompletion::Normal;
+}
+
+// Runs one iteration's statements: how the iteration ended. A host command may raise break or continue
+// itself, and the loop takes it as the same signal.
+[[gnu::always_inline]] inline TCompletion RunBody(TExprList body, Variant& scratch) {
+  try {
+    return RunStatements(body, scratch);
+  } catch (const EBreak&) {
+    return TCompletion::Break;
+  } catch (const EContinue&) {
+    return TCompletion::Continue;
+  }
+}
+
+// What a loop does with how an iteration ended: false when the loop ends, with how it ended in `ended` (a
+// break ends the loop normally, an exit ends it with the exit); a continue only cuts the iteration short.
+[[gnu::always_inline]] inline bool GoesOn(TCompletion iteration, TCompletion& ended) {
+  if (iteration == TCompletion::Normal || iteration == TCompletion::Continue) return true;
+  ended = iteration == TCompletion::Break ? TCompletion::Normal : iteration;
+  return false;
 }
 
 // A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
@@ -50,12 +75,23 @@ inline void RunStatement(TExpr* statement, Variant& scratch) {
   loop.CheckStop();
 }
 
-class TBeginFunc final : public TFunction {
+// The statements, blocks and loops: Execute does the work, and Eval, for a caller that is not a statement
+// or loop, raises the signal the statement ended with.
+class TStatementFunc : public TFunction {
  public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant&) override {
+  TStatementFunc(std::string_view name, int resultType) : TFunction(name, resultType) { statement_ = true; }
+  void Eval(int pat, TExprList args, Variant&) final {
+    const TCompletion completion = Execute(pat, args);
+    if (completion != TCompletion::Normal) RaiseCompletion(completion);
+  }
+};
+
+class TBeginFunc final : public TStatementFunc {
+ public:
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList args) override {
     Variant scratch;
-    for (TExpr* statement : args) RunStatement(statement, scratch);
+    return RunStatements(args, scratch);
   }
 };
 
@@ -125,9 +161,7 @@ void DirectSetAppend(TExprList args, Variant& result) {
     tailValue = &TailValue(tailNode, tail);
     const Variant& headValue = codeRuns ? head : held;
     if (tailValue->Kind() == TVarKind::String) {
-      if (headValue.AsString().size() + tailValue->AsString().size() > MaxStringLength) {
-        throw std::runtime_error(SStringTooLong);
-      }
+      CheckStringLength(headValue.AsString().size() + tailValue->AsString().size());
       if (codeRuns && tailValue != &tail) {
         tail = *tailValue;
         tailValue = &tail;
@@ -199,72 +233,75 @@ class TTypeFunc final : public TFunction {
   void Eval(int, TExprList args, Variant& result) override { result = Variant(args[0]->GetType()); }
 };
 
-template <class E>
-class TSignalFunc final : public TFunction {
+template <TCompletion Signal>
+class TSignalFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList, Variant&) override { throw E(); }
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList) override { return Signal; }
 };
-using TExitFunc = TSignalFunc<EExit>;
-using TBreakFunc = TSignalFunc<EBreak>;
-using TContinueFunc = TSignalFunc<EContinue>;
+using TExitFunc = TSignalFunc<TCompletion::Exit>;
+using TBreakFunc = TSignalFunc<TCompletion::Break>;
+using TContinueFunc = TSignalFunc<TCompletion::Continue>;
 
 // Pattern 1 is an IF whose statement was empty: only its condition ran.
-class TIfFunc final : public TFunction {
+class TIfFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int pat, TExprList args, Variant&) override {
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch) && pat == 0) RunStatement(args[1], scratch);
+    if (IsTrue(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
+    return TCompletion::Normal;
   }
 };
 
 // Pattern 1 has no else statement.
-class TIfElseFunc final : public TFunction {
+class TIfElseFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int pat, TExprList args, Variant&) override {
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch)) {
-      RunStatement(args[1], scratch);
-    } else if (pat == 0) {
-      RunStatement(args[2], scratch);
-    }
+    if (IsTrue(args[0], scratch)) return RunStatement(args[1], scratch);
+    if (pat == 0) return RunStatement(args[2], scratch);
+    return TCompletion::Normal;
   }
 };
 
 // A condition that is a call (pattern 0) runs anew for every test; any other
 // condition (pattern 1) arrives as the constant it had before the loop.
-class TWhileFunc final : public TFunction {
+class TWhileFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant&) override {
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList args) override {
     Variant scratch;
+    TCompletion ended = TCompletion::Normal;
     while (IsTrue(args[0], scratch)) {
-      if (!RunBody(args.subspan(1), scratch)) return;
+      if (!GoesOn(RunBody(args.subspan(1), scratch), ended)) break;
       EndIteration(*this);
     }
+    return ended;
   }
 };
 
 // The condition comes first, before the statements.
-class TRepeatFunc final : public TFunction {
+class TRepeatFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant&) override {
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList args) override {
     Variant scratch;
+    TCompletion ended = TCompletion::Normal;
     do {
-      if (!RunBody(args.subspan(1), scratch)) return;
+      if (!GoesOn(RunBody(args.subspan(1), scratch), ended)) break;
       EndIteration(*this);
     } while (!IsTrue(args[0], scratch));
+    return ended;
   }
 };
 
 // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
-class TForFunc final : public TFunction {
+class TForFunc final : public TStatementFunc {
  public:
-  using TFunction::TFunction;
-  void Eval(int, TExprList args, Variant&) override {
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList args) override {
     Variant scratch;
     TVarExpr& variable = VarNode(args[0]);
     const Variant start = args[1]->ValueOf(scratch);
@@ -298,8 +335,9 @@ class TForFunc final : public TFunction {
                      : Compare<TCompareOp::LessEqual>(current, start) &&
                            Compare<TCompareOp::GreaterEqual>(current, end);
       }
-      if (!inRange) return;
-      if (!RunBody(body, scratch)) return;
+      if (!inRange) return TCompletion::Normal;
+      TCompletion ended;
+      if (!GoesOn(RunBody(body, scratch), ended)) return ended;
       // The body may have changed the variable; step from what it holds now.
       if (counts() &&
           item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {

@@ -1,5 +1,6 @@
 // String functions: length, insert, delete, copy, pos, and the Integer
 // conversions StrToInt and IntToStr. Positions count from 1.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -47,7 +48,7 @@ class TInsertFunc final : public TFunction {
     const std::size_t length = held.AsString().size();
     const std::int64_t index = IntegerOf(args[2]->ValueOf(indexValue));
     if (source.empty()) return;
-    if (length + source.size() > MaxStringLength) throw std::runtime_error(SStringTooLong);
+    CheckStringLength(length + source.size());
     const std::size_t at = index < 1 ? 0 : std::min<std::uint64_t>(index - 1, length);
     if (inPlace) {
       target.Item->Value.MutableString().insert(at, source);
@@ -86,9 +87,12 @@ class TCopyFunc final : public TFunction {
     const std::int64_t count = IntegerOf(ValueArg(args, 2));
     if (index > static_cast<std::int64_t>(text.size()) || count < 0) {
       result = Variant(std::string());
-    } else {
-      result = Variant(text.substr(index - 1, count));
+      return;
     }
+    // The text may be a constant of any length, or a value a host made.
+    const std::size_t length = std::min<std::uint64_t>(count, text.size() - (index - 1));
+    CheckStringLength(length);
+    result = Variant(text.substr(index - 1, length));
   }
 };
 

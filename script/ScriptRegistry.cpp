@@ -91,7 +91,17 @@ TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
   return nullptr;
 }
 
-[[gnu::always_inline]] inline void TFunction::CallAt(TExprList args, Variant& result, TCallSite& site) {
+TCompletion TFunction::Execute(int pat, TExprList args) {
+  Variant result;
+  Eval(pat, args, result);
+  return TCompletion::Normal;
+}
+
+// The protocol on a site that is not in use. A statement's Execute makes no result, and a statement's type
+// is VOID, so its result check is left out.
+template <bool Statement>
+[[gnu::always_inline]] inline TCompletion TFunction::CallAt(TExprList args, Variant& result,
+                                                            TCallSite& site) {
   TSiteGuard guard(site);
   if (!site.MatchHolds()) {
     for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
@@ -105,6 +115,11 @@ TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
     eager.Node->EvalNode(*eager.Value);
     ownsStorage |= eager.Value->OwnsStorage();
   }
+  if constexpr (Statement) {
+    const TCompletion completion = Execute(site.Pattern, site.Passed);
+    guard.Release = ownsStorage;
+    return completion;
+  }
   result.Clear();
   Eval(site.Pattern, site.Passed, result);
   const int resultFlags = TypeOfValue(result);
@@ -113,16 +128,25 @@ TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
                            {name_, TypeName(resultFlags), TypeName(resultType_)}));
   }
   guard.Release = ownsStorage;
+  return TCompletion::Normal;
 }
 
 void TFunction::CallOnSite(TExprList args, Variant& result, TCallSite& site) {
   if (!site.Busy) {
-    CallAt(args, result, site);
+    CallAt<false>(args, result, site);
     return;
   }
   TCallSite temporary;
   temporary.Prepare(args);
-  CallAt(args, result, temporary);
+  CallAt<false>(args, result, temporary);
+}
+
+TCompletion TFunction::ExecuteOnSite(TExprList args, TCallSite& site) {
+  Variant none;
+  if (!site.Busy) return CallAt<true>(args, none, site);
+  TCallSite temporary;
+  temporary.Prepare(args);
+  return CallAt<true>(args, none, temporary);
 }
 
 void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {

@@ -41,6 +41,13 @@ class TFunction {
   // the flat code's steps do for Integers, Floats and Booleans; None, the default, for every other.
   virtual TFlatOp FlatOp() const { return TFlatOp::None; }
 
+  // What a statement, block or loop does, saying how it ended rather than raising a loop signal; its Eval
+  // raises the signal instead. A statement or loop runs the statements it holds through this (see
+  // TFuncExpr::Execute), so that a loop left early raises nothing. The default is Eval, ending normally.
+  virtual TCompletion Execute(int pat, TExprList args);
+  // Whether the function is such a statement.
+  bool IsStatement() const { return statement_; }
+
   void AddPattern(std::unique_ptr<TTypes> types);
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
 
@@ -71,11 +78,18 @@ class TFunction {
   // The protocol between the stop test and the message pass, on a site made for these arguments; while the
   // site is in use by a call that has not returned, on temporary storage.
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
-  // The same on a site that is not in use.
-  void CallAt(TExprList args, Variant& result, TCallSite& site);
   int ChoosePattern(TCallSite& site) const;
   void Match(TExprList args, TCallSite& site) const;
 
+  // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
+  TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
+  template <bool Statement>
+  TCompletion CallAt(TExprList args, Variant& result, TCallSite& site);
+
+ protected:
+  bool statement_ = false;  // set by the statements, blocks and loops
+
+ private:
   TFuncs* owner_ = nullptr;
   std::string name_;
   int resultType_;
@@ -156,6 +170,19 @@ namespace detail {
       CallGeneral(value);
     }
     Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
+  }
+}
+
+inline TCompletion TFuncExpr::Execute() {
+  if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
+  try {
+    Func->CheckStop();
+    if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
+    const TCompletion completion = Func->ExecuteOnSite(argList_, site_);
+    if (completion == TCompletion::Normal) Func->ProcessMessages();
+    return completion;
   } catch (...) {
     RethrowAsCall();
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,5 +254,11 @@ inline constexpr const char* SArrayCreateError = "Error creating variant array";
 // keeps doubling a string fails with this message instead of exhausting the memory.
 inline constexpr size_t MaxStringLength = size_t{1} << 20;
 inline constexpr const char* SStringTooLong = "String longer than 1048576 characters";
+
+// The one test of that limit, made by everything that makes a String: raises SStringTooLong for a String of
+// `length` characters beyond it. Asked before the memory is taken wherever the length is known by then.
+inline void CheckStringLength(size_t length) {
+  if (length > MaxStringLength) throw std::runtime_error(SStringTooLong);
+}
 
 }  // namespace halvane

@@ -72,9 +72,9 @@ add_found() {
 shopt -s nullglob nocaseglob
 add ase fuzz/seeds/ase/* Data/Models/*.ase
 add_found ase ase
-add tga Data/Textures/*.tga Data/UI/*.tga
+add tga fuzz/seeds/tga/* Data/Textures/*.tga Data/UI/*.tga
 add_found tga tga
-add bmp Data/Textures/*.bmp
+add bmp fuzz/seeds/bmp/* Data/Textures/*.bmp
 add_found bmp bmp
 add jpg Data/Textures/*.jpg Data/UI/*.jpg
 add_found jpg jpg jpeg

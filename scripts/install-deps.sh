@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool assimp-utils lua5.4 liblua5.4-dev python3
   dpkg-dev
   xclip
+  imagemagick
 )
 
 missing=()

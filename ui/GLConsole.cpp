@@ -69,6 +69,7 @@ std::string WrapText(std::string_view text, std::string_view breakStr, std::stri
 }
 
 TConsole::TConsole(TGLFont& font) : Font(&font) {
+  Lines.SetBudget(MaxLines, MaxBytes);
   MaxLineLength = CharWidth > 0 ? ScreenWidth / CharWidth - 1 : 0;
   CursorTimer = std::make_unique<TTimer>(nullptr);
   CursorTimer->SetEnabled(false);

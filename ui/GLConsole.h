@@ -82,6 +82,11 @@ class TConsole {
   // them again.
   static const std::array<std::string, 4>& BannerHead();
 
+  // The console keeps at most this many lines, of at most this many bytes
+  // together; the first line then says how many earlier ones were dropped.
+  static constexpr size_t MaxLines = 100000;
+  static constexpr size_t MaxBytes = size_t{16} << 20;
+
   TGLFont* Font;      // borrowed
   TStringList Lines;  // oldest first; the last one is the input line
   int VisibleLines = 10;

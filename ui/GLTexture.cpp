@@ -64,8 +64,10 @@ bool TTexture::LoadTGA(const std::string& fileName) {
 
 bool TTexture::LoadBMP(const std::string& fileName) {
   std::string reason;
-  // BMP rows keep their padding to 4 bytes, which is GL's own unpack layout.
-  return Decoded(DecodeBMP(fileName, Image, ContextLimits(), &reason), reason) && Upload(GL_RGB, GL_RGB, 4);
+  if (!Decoded(DecodeBMP(fileName, Image, ContextLimits(), &reason), reason)) return false;
+  // BMP rows are padded to 4 bytes, which is GL's own unpack layout.
+  const GLenum format = Image.BitsPerPixel == 32 ? GL_RGBA : GL_RGB;
+  return Upload(format, format, 4);
 }
 
 bool TTexture::LoadJPG(const std::string& fileName) {

@@ -1,7 +1,6 @@
-// Image file decoders for the texture loader: uncompressed true-colour TGA,
-// 24-bit BMP, JPEG (libjpeg), PNG (libpng) and Quake II WAL with its palette
-// file. They fill a TTextureImage without touching GL, so TTexture uploads
-// what they produce and tests check the pixels directly.
+// Image file decoders for the texture loader: TGA, BMP, JPEG (libjpeg), PNG
+// (libpng) and Quake II WAL with its palette file. They fill a TTextureImage without touching GL, so TTexture
+// uploads what they produce and tests check the pixels directly.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,7 @@ namespace halvane {
 // One decoded picture and, once uploaded, its GL texture name.
 struct TTextureImage {
   std::vector<uint8_t> Data;  // the pixels exactly as uploaded; kept after the upload
-  int32_t BitsPerPixel = 0;   // 24 or 32, written by the TGA and PNG decoders only
+  int32_t BitsPerPixel = 0;   // 24 or 32 from TGA and PNG, 32 from a BMP with alpha, else 0
   uint32_t Width = 0;
   uint32_t Height = 0;
   uint32_t ID = 0;  // the GL texture name; 0 until a load succeeds
@@ -39,16 +38,24 @@ constexpr long MaxJpegDecoderBytes = 256L << 20;
 // file name). Sizes are checked against the file and the limits before any
 // pixel memory is allocated.
 
-// 18-byte header of type 2 with no ID field, colour map or origin, depth 24
-// or 32. Data holds R, G, B[, A] rows as stored (bottom row first). Width
-// and Height are set from the header even when the depth is then refused.
+// True-colour (15, 16, 24, 32 bits), greyscale (8 bits, or 16 as grey and
+// alpha) and colour-mapped (8-bit indices, map entries of 15 to 32 bits) TGA
+// files, plain or run-length encoded, from any corner, after any image ID
+// field; the X and Y origin fields (a screen position) are not used. Data
+// holds R, G, B[, A] rows, bottom row first, left to right; BitsPerPixel is
+// 32 when the colours have alpha (32 bits, or 16 with attribute bits, as 0
+// or 255), else 24. Width and Height are set from the header even when the
+// file is then refused.
 bool DecodeTGA(const std::string& fileName, TTextureImage& image, const TImageLimits& limits = {},
                std::string* error = nullptr);
 
-// Uncompressed 24-bit BMP with a header of at least 40 bytes. Data holds
-// R, G, B rows bottom row first, each row padded to a multiple of 4 bytes as
-// in the file (upload with an unpack alignment of 4); top-down files are
-// turned bottom-up.
+// BMP files of 1, 4 and 8 bits with a palette (uncompressed, RLE8 or RLE4),
+// 16 and 32 bits (default or bit-field masks) and 24 bits, bottom-up or top-
+// down, behind a Windows header of 40 bytes or more or an OS/2 header of 12.
+// Data holds R, G, B rows bottom row first, each row padded to a multiple of
+// 4 bytes (upload with an unpack alignment of 4), and BitsPerPixel stays 0;
+// a picture with alpha (an alpha mask, or 32 bits with some fourth byte set)
+// gives R, G, B, A rows instead, with BitsPerPixel 32.
 bool DecodeBMP(const std::string& fileName, TTextureImage& image, const TImageLimits& limits = {},
                std::string* error = nullptr);
 

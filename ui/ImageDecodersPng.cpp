@@ -37,7 +37,19 @@ struct TPngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[160] = {};
+  // Set while the rows are read; once the last row is in, libpng would go on
+  // inflating whatever image data the file still holds (a few bytes may
+  // claim gigabytes), so the next read stops it there instead.
+  bool readingRows = false;
+  bool rowsComplete = false;
 };
+
+// Whether libpng has put the picture's last row out: every pass of an
+// interlaced file (seen row by row, as asked for), or every row.
+bool RowsComplete(png_structp png, png_infop info) {
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return png_get_current_pass_number(png) >= 7;
+  return png_get_current_row_number(png) >= png_get_image_height(png, info);
+}
 
 [[noreturn]] void PngError(png_structp png, png_const_charp text) {
   auto* reader = static_cast<TPngReader*>(png_get_error_ptr(png));
@@ -49,6 +61,10 @@ void PngWarning(png_structp, png_const_charp) {}
 
 void PngRead(png_structp png, png_bytep out, size_t count) {
   auto* reader = static_cast<TPngReader*>(png_get_io_ptr(png));
+  if (reader->readingRows && RowsComplete(png, reader->info)) {
+    reader->rowsComplete = true;
+    png_error(png, "the picture is complete");
+  }
   bool read = false;
   try {
     read = reader->file.Read(out, count);
@@ -89,12 +105,30 @@ bool SetConversions(TPngReader& reader) {
 }
 
 // Reads every pass of the pixels into rows, then the chunks after them, so
-// that a file cut short anywhere fails.
+// that a file cut short anywhere fails. False with rowsComplete set when the
+// reading stopped after the last row.
 bool ReadImage(TPngReader& reader, png_bytepp rows) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  reader.readingRows = true;
   png_read_image(reader.png, rows);
+  reader.readingRows = false;
   png_read_end(reader.png, nullptr);
   return true;
+}
+
+// Whether the chunks, walked by their lengths from the signature on, reach
+// the end chunk within the file: what is left to check of a file whose image
+// data was not read to its end. Only the chunk headers are read.
+bool ReachesEndChunk(TReadOnlyFile& file) {
+  uint64_t at = 8;
+  for (;;) {
+    uint8_t header[8];
+    if (!file.Seek(at) || !file.Read(header, sizeof header)) return false;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) return file.Remaining() >= 4;
+    const uint64_t length = png_get_uint_32(header);
+    if (length > PNG_UINT_31_MAX) return false;
+    at += 12 + length;
+  }
 }
 
 std::string Message(const TPngReader& reader) {
@@ -125,7 +159,10 @@ bool DecodePNG(const std::string& fileName, TTextureImage& image, const TImageLi
     // The picture's top row goes last, as in a TGA.
     std::vector<png_bytep> rows(h);
     for (uint64_t y = 0; y < h; ++y) rows[y] = pixels.data() + (h - 1 - y) * w * channels;
-    if (!ReadImage(reader, rows.data())) return Message(reader);
+    // Image data past the last row is not inflated: the picture is loaded
+    // and the rest is passed over, the file's chunk layout still checked.
+    if (!ReadImage(reader, rows.data()) && !(reader.rowsComplete && ReachesEndChunk(file)))
+      return reader.rowsComplete ? "the file ends before its image does" : Message(reader);
     image.Width = static_cast<uint32_t>(w);
     image.Height = static_cast<uint32_t>(h);
     image.BitsPerPixel = static_cast<int32_t>(channels * 8);

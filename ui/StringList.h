@@ -1,11 +1,13 @@
 // TStringList: an ordered list of 8-bit strings that reads and writes text
-// whose lines end with CR, LF or CR LF. The console keeps its lines in one;
-// the main window's ConDump command saves it to a file.
+// whose lines end with CR, LF or CR LF, optionally within a budget of lines
+// and bytes. The console keeps its lines in one; the main window's ConDump
+// command saves it to a file.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace halvane {
 
@@ -15,15 +17,21 @@ class TStringList {
   bool Empty() const { return strings_.empty(); }
   // Raise "List index out of bounds (N)" for an index outside 0..Count-1.
   const std::string& operator[](int index) const;
-  // Writing through it may put a line end into the line.
+  // Writing through it may put a line end into the line; the reference is
+  // good until the next call of another member.
   std::string& operator[](int index);
 
   void Add(std::string text);
   void Delete(int index);
-  void Clear() {
-    strings_.clear();
-    lineEndFree_ = 0;
-  }
+  void Clear();
+
+  // Keeps at most maxLines lines of at most maxBytes bytes together: once
+  // more are added, the oldest ones go and the first line says how many
+  // went ("(N earlier lines dropped)"). The last line always stays, however
+  // long. Without a call the list has no budget.
+  void SetBudget(size_t maxLines, size_t maxBytes);
+  // How many lines the budget has dropped so far.
+  size_t DroppedCount() const { return dropped_; }
 
   // Every line followed by CR LF.
   std::string Text() const;
@@ -46,18 +54,28 @@ class TStringList {
   // Writes every line followed by CR LF, all or nothing: a new file beside
   // the target replaces it once it is complete and on the disk, keeping the
   // target's permissions. Raises "Cannot create file NAME" when the new file
-  // cannot be made or the target is not a regular file (a FIFO, a device, a
-  // folder), and "Cannot write file NAME: REASON; ..." when writing fails;
-  // either way the target is left as it was.
+  // cannot be made, the target is not a regular file (a FIFO, a device, a
+  // folder) or is read-only for the user, and "Cannot write file NAME:
+  // REASON; ..." when writing fails; either way the target is left as it was.
   void SaveToFile(const std::string& fileName) const;
 
-  std::vector<std::string>::const_iterator begin() const { return strings_.begin(); }
-  std::vector<std::string>::const_iterator end() const { return strings_.end(); }
+  std::deque<std::string>::const_iterator begin() const { return strings_.begin(); }
+  std::deque<std::string>::const_iterator end() const { return strings_.end(); }
 
  private:
   void CheckIndex(int index) const;
-  std::vector<std::string> strings_;
+  // Counts the line last handed out for writing at its size now.
+  void Settle();
+  // Drops the oldest lines beyond the budget.
+  void KeepWithinBudget();
+
+  std::deque<std::string> strings_;
   int lineEndFree_ = 0;  // strings_[0 .. lineEndFree_ - 1] hold no CR or LF
+  size_t bytes_ = 0;     // the lines' sizes together, but for the one being written
+  int writing_ = -1;     // the line handed out for writing, not in bytes_; -1: none
+  size_t maxLines_ = SIZE_MAX;
+  size_t maxBytes_ = SIZE_MAX;
+  size_t dropped_ = 0;  // lines dropped; when above 0, strings_[0] says so
 };
 
 }  // namespace halvane

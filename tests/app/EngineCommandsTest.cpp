@@ -104,6 +104,7 @@ TEST_F(EngineCommandsTest, HelpListsEveryDeclarationOfTheRegistryTheFiveFirst) {
                                              "GLExtensions;",
                                              "GLRenderer;",
                                              "Help(), (string);",
+                                             "Print(ALL OPEN);",
                                              "Camera(mult, mult, mult, mult, mult);",
                                              "CameraX: float;",
                                              "CameraY: float;",
@@ -143,6 +144,9 @@ TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
       {"Keep(CameraX(1))", "Too many arguments for function CAMERAX!"},
       {"Camera(1, 2, 3, 4, 1e39)", "Function CAMERA expects a finite number at argument 5"},
       {"Fire(0, 0, 0, 1.0 / 0)", "Function FIRE expects a finite number at argument 4"},
+      {"Fire(2, -1, 0.5, 1)", "Function FIRE expects a number from 0 to 1 at argument 1"},
+      {"Fire(1, -0.01, 0.5, 1)", "Function FIRE expects a number from 0 to 1 at argument 2"},
+      {"Fire(1, 0, 0, 1.5)", "Function FIRE expects a number from 0 to 1 at argument 4"},
       {"Model(TRUE)", "The arguments don't fit to a parameter pattern"},
       {"Model('a', 'b')", "The arguments don't fit to a parameter pattern"},
       {"Speed(-0.5)", "Function SPEED expects a number of units per frame, 0 or more"},
@@ -156,6 +160,25 @@ TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
     EXPECT_NE(printed.find("[Position "), std::string::npos) << printed;
   }
   EXPECT_NE(Run("Help(1)").find("The arguments don't fit to a parameter pattern"), std::string::npos);
+}
+
+// Print's line and the strings that commands take, from values that are not
+// strings, read back from the console's dump.
+TEST_F(EngineCommandsTest, PrintWritesValuesAndStringArgumentsTakeTheirText) {
+  const std::filesystem::path dir = TempDir();
+  std::filesystem::current_path(dir);  // ConDump(i + 1) writes the file 2 here
+  EXPECT_EQ(Run("Camera(1.5, 2, 0, 0, 0); Print(CameraX, ' ', 2 * 3, TRUE, 'x'); Print; Print('a', 1 = 2)"),
+            "");
+  EXPECT_EQ(Run("i := 1; ConDump(i + 1)"), "");
+  std::filesystem::current_path(SourceDir());
+  std::ifstream dump(dir / "2", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(dump, line);) lines.push_back(line.substr(0, line.size() - 1));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end() - 1),
+            (std::vector<std::string>{"1.5 6Truex", "", "aFalse"}));
+  EXPECT_EQ(lines.back().rfind("Console dump at ", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the file 2 only";
 }
 
 TEST_F(EngineCommandsTest, CameraSetsWhatItsReadersReturnAsFloats) {

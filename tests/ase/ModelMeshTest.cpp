@@ -26,37 +26,29 @@ std::string Num(double f) {
   return std::to_string(f);
 }
 
-// A square facing the eye in the file's plane y = depth (the file's Z is up),
+// A square facing the eye in the file's plane y = 10 (the file's Z is up),
 // centred on (cx, cz) with side `side`, made of faces 0 (lower right) and 1
 // (upper left) with material ids id0 and id1 and texture coordinates over
-// the whole bitmap; extra goes into the object block.
-struct TSquare {
-  std::string name;
-  float cx = 0, cz = 0, side = 0.8f, depth = 10;
-  int id0 = 0, id1 = 0;
-  std::string extra;
-  std::string meshExtra;
-  bool mirrored = false;  // wound clockwise as the eye sees it
-};
-
-std::string SquareObject(const TSquare& s) {
-  const float h = s.side / 2, hx = s.mirrored ? -h : h;
-  const float corners[4][2] = {
-      {s.cx - hx, s.cz - h}, {s.cx + hx, s.cz - h}, {s.cx + hx, s.cz + h}, {s.cx - hx, s.cz + h}};
+// the whole bitmap; extra goes into the object block, meshExtra into its
+// mesh. Mirrored, it is wound clockwise as the eye sees it.
+std::string SquareObject(const std::string& name, float cx, float cz, float side, int id0, int id1,
+                         const std::string& extra, const std::string& meshExtra = "", bool mirrored = false) {
+  const float h = side / 2, hx = mirrored ? -h : h;
+  const float corners[4][2] = {{cx - hx, cz - h}, {cx + hx, cz - h}, {cx + hx, cz + h}, {cx - hx, cz + h}};
   std::string mesh = "*MESH_VERTEX_LIST {\n";
   for (int i = 0; i < 4; ++i)
-    mesh += "*MESH_VERTEX " + std::to_string(i) + " " + Num(corners[i][0]) + " " + Num(s.depth) + " " +
-            Num(corners[i][1]) + "\n";
+    mesh +=
+        "*MESH_VERTEX " + std::to_string(i) + " " + Num(corners[i][0]) + " 10 " + Num(corners[i][1]) + "\n";
   mesh +=
       "}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID " +
-      std::to_string(s.id0) +
+      std::to_string(id0) +
       "\n*MESH_FACE 1: A: 2 B: 3 C: 0 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID " +
-      std::to_string(s.id1) + "\n}\n";
+      std::to_string(id1) + "\n}\n";
   mesh +=
       "*MESH_TVERTLIST { *MESH_TVERT 0 0 0 0 *MESH_TVERT 1 1 0 0 *MESH_TVERT 2 1 1 0 *MESH_TVERT 3 0 1 0 }\n"
       "*MESH_TFACELIST { *MESH_TFACE 0 0 1 2 *MESH_TFACE 1 2 3 0 }\n" +
-      s.meshExtra;
-  return GeomObject(s.name, mesh, s.extra);
+      meshExtra;
+  return GeomObject(name, mesh, extra);
 }
 
 std::string Bitmap(const std::string& bitmap, const std::string& placement = "") {
@@ -137,11 +129,11 @@ TEST_F(ModelMeshTest, EachFaceTakesItsObjectsMaterialOrSubMaterialOrColour) {
                       Bitmap("magenta.tga") + " } *SUBMATERIAL 1 { *MATERIAL_DIFFUSE 1 0 0 }") +
       Material(2, "*MATERIAL_DIFFUSE 0 0 1") + "}\n";
   const auto mesh =
-      Load(materials + SquareObject({"Multi", -2, 0, 0.8f, 10, 0, 3, "*MATERIAL_REF 1"}) +
-           SquareObject({"Textured", -1, 0, 0.8f, 10, 5, 1, "*MATERIAL_REF 0"}) +
-           SquareObject({"Coloured", 0, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 2"}) +
-           SquareObject({"Wireframe", 1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 9 *WIREFRAME_COLOR 1 1 0"}) +
-           SquareObject({"Plain", 2, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 9"}));
+      Load(materials + SquareObject("Multi", -2, 0, 0.8f, 0, 3, "*MATERIAL_REF 1") +
+           SquareObject("Textured", -1, 0, 0.8f, 5, 1, "*MATERIAL_REF 0") +
+           SquareObject("Coloured", 0, 0, 0.8f, 0, 0, "*MATERIAL_REF 2") +
+           SquareObject("Wireframe", 1, 0, 0.8f, 0, 0, "*MATERIAL_REF 9 *WIREFRAME_COLOR 1 1 0") +
+           SquareObject("Plain", 2, 0, 0.8f, 0, 0, "*MATERIAL_REF 9"));
   EXPECT_TRUE(mesh->Messages.empty()) << mesh->Messages.front();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(mesh->Textures.size(), 2u) << "only the bitmaps the faces use";
@@ -173,8 +165,8 @@ TEST_F(ModelMeshTest, VertexColoursMultiplyTheColourAndTheTexture) {
       "*MESH_CFACELIST { *MESH_CFACE 0 0 0 0 *MESH_CFACE 1 1 1 1 }\n";
   const auto mesh = Load("*MATERIAL_LIST {\n" + Material(0, "*MATERIAL_DIFFUSE 1 0.5 1") +
                          Material(1, Bitmap("white.tga")) + "}\n" +
-                         SquareObject({"Coloured", -1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 0", colours}) +
-                         SquareObject({"Textured", 1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 1", colours}));
+                         SquareObject("Coloured", -1, 0, 0.8f, 0, 0, "*MATERIAL_REF 0", colours) +
+                         SquareObject("Textured", 1, 0, 0.8f, 0, 0, "*MATERIAL_REF 1", colours));
   Draw(*mesh);
   EXPECT_TRUE(Near(At(-0.8f, -0.2f), {128, 128, 255}, 1)) << "face 0: (1, 0.5, 1) x (0.5, 1, 1)";
   EXPECT_TRUE(Near(At(-1.2f, 0.2f), {255, 128, 0}, 1)) << "face 1: (1, 0.5, 1) x (1, 1, 0)";
@@ -201,8 +193,8 @@ TEST_F(ModelMeshTest, TexturesAreFoundLoadedOnceSharedAndReportedOnce) {
       Material(7, Bitmap("bad.tga")) + Material(8, Bitmap("ev\x1b[2Jil.tga")) + "}\n";
   std::string objects;
   for (int i = 0; i <= 8; ++i)
-    objects += SquareObject(
-        {"O" + std::to_string(i), -2.0f + 0.5f * i, 0, 0.4f, 10, 0, 1, "*MATERIAL_REF " + std::to_string(i)});
+    objects += SquareObject("O" + std::to_string(i), -2.0f + 0.5f * i, 0, 0.4f, 0, 1,
+                            "*MATERIAL_REF " + std::to_string(i));
   const auto mesh = Load(materials + objects);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   ASSERT_EQ(mesh->Textures.size(), 3u) << "green, gauge and bad: each loaded once";
@@ -230,7 +222,7 @@ TEST_F(ModelMeshTest, TexturesAreFoundLoadedOnceSharedAndReportedOnce) {
 TEST_F(ModelMeshTest, ARefusedTextureSaysWhy) {
   std::ofstream(dir_ + "/m/gauge.png", std::ios::binary) << "not a png";
   const auto mesh = Load("*MATERIAL_LIST {\n" + Material(0, Bitmap("//base/gauge")) + "}\n" +
-                         SquareObject({"O", 0, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 0"}));
+                         SquareObject("O", 0, 0, 0.8f, 0, 0, "*MATERIAL_REF 0"));
   ASSERT_EQ(mesh->Messages.size(), 2u);
   const std::string& line = mesh->Messages[0];
   EXPECT_EQ(line.rfind("Could not load texture gauge (for material 0): tried " + dir_ +
@@ -248,8 +240,8 @@ TEST_F(ModelMeshTest, TexturesBeyondTheModelsBudgetDoNotLoad) {
   WriteTGA(dir_ + "/m/b.tga", 2, 2, {kWhite, kWhite, kWhite, kWhite});
   const std::string text = "*MATERIAL_LIST {\n" + Material(0, Bitmap("a.tga")) +
                            Material(1, Bitmap("b.tga")) + "}\n" +
-                           SquareObject({"A", -1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 0"}) +
-                           SquareObject({"B", 1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 1"});
+                           SquareObject("A", -1, 0, 0.8f, 0, 0, "*MATERIAL_REF 0") +
+                           SquareObject("B", 1, 0, 0.8f, 0, 0, "*MATERIAL_REF 1");
   const std::string path = dir_ + "/m/model.ase";
   std::ofstream(path, std::ios::binary) << text;
   // 2 x 2 texels take 4 bytes each and a third more for the mipmaps: 21 bytes.
@@ -368,10 +360,9 @@ TEST_F(ModelMeshTest, TheHeadlightShadesBothSidesOfEveryFaceAndModulatesTextures
                      "*MESH_TVERTLIST { *MESH_TVERT 0 0.5 0.5 0 }\n"
                      "*MESH_TFACELIST { *MESH_TFACE 0 0 0 0 *MESH_TFACE 1 0 0 0 }",
                  "*MATERIAL_REF 1");
-  TSquare backwards{"Backwards", -1, 0, 0.8f, 10, 0, 0, "*MATERIAL_REF 0"};
-  backwards.mirrored = true;
-  auto mesh = Load("*MATERIAL_LIST {\n" + Material(0, "*MATERIAL_DIFFUSE 1 1 1") +
-                   Material(1, Bitmap("white.tga")) + "}\n" + SquareObject(backwards) + tilted);
+  auto mesh =
+      Load("*MATERIAL_LIST {\n" + Material(0, "*MATERIAL_DIFFUSE 1 1 1") + Material(1, Bitmap("white.tga")) +
+           "}\n" + SquareObject("Backwards", -1, 0, 0.8f, 0, 0, "*MATERIAL_REF 0", "", true) + tilted);
   mesh->SetHeadlight(true);
   Draw(*mesh);
   EXPECT_GT(At(-1, 0)[0], 240);
@@ -392,7 +383,7 @@ TEST_F(ModelMeshTest, MapsPlaceTheirBitmapOnTheSurface) {
   };
   for (const auto& c : cases) {
     const auto mesh = Load("*MATERIAL_LIST {\n" + Material(0, Bitmap("quads.tga", c.placement)) + "}\n" +
-                           SquareObject({"Q", 0, 0, 2.0f, 10, 0, 0, "*MATERIAL_REF 0"}));
+                           SquareObject("Q", 0, 0, 2.0f, 0, 0, "*MATERIAL_REF 0"));
     Draw(*mesh);
     EXPECT_TRUE(Near(At(-0.5f, -0.5f), c.lowerLeft, 16)) << c.what;
   }

@@ -15,7 +15,7 @@ from png import read_png  # noqa: E402
 from test_program import BENCH_LINE, PROGRAM, SOURCE, camera  # noqa: E402
 from xsession import XSession, remove_dir, scratch_dir, wait_for_exit  # noqa: E402
 
-COMMANDS = ["Quit", "About", "ConDump", "GLExtensions", "GLRenderer", "Help", "Camera", "CameraX", "CameraY",
+COMMANDS = ["Quit", "About", "ConDump", "GLExtensions", "GLRenderer", "Help", "Print", "Camera", "CameraX", "CameraY",
             "CameraZ", "CameraPitch", "CameraYaw", "Model", "Screenshot", "Fire", "FireOff", "FireOn", "Speed",
             "VSync", "Frame", "Fps"]
 
@@ -229,6 +229,12 @@ class ScriptedFramesTest(unittest.TestCase):
         frames = int(BENCH_LINE.search(out).group(1))
         self.assertGreater(frames, 1)
         self.assertLess(frames, 100000)
+
+    def test_the_last_frame_of_a_frames_run_stops_a_script_that_draws_frames(self):
+        r = Run(self, "--bench", *execs("WHILE TRUE DO Frame;", "About;"), frames=10)
+        out = r.run(timeout=60)
+        self.assertEqual(int(BENCH_LINE.search(out).group(1)), 10)
+        self.assertIn("Script stopped.", " ".join(r.after("WHILE TRUE DO Frame;")))
 
     def test_fps_is_the_timers_figure_once_a_second_has_passed(self):
         r = Run(self, "--frames", "100000")

@@ -135,6 +135,23 @@ class ConsoleTest(unittest.TestCase):
                 lines, _ = s.finish()
                 self.assertIn("Script stopped.", " ".join(lines[10:]))
 
+    def test_endless_output_runs_in_bounded_memory_and_the_dump_says_what_was_dropped(self):
+        def resident_bytes(pid):
+            with open(f"/proc/{pid}/status") as f:
+                return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
+
+        s = self.session()
+        s.enter("WHILE TRUE DO About;")
+        time.sleep(3)  # by far enough to fill the console's 100,000 lines
+        early = resident_bytes(s.program.process.pid)
+        time.sleep(2)
+        late = resident_bytes(s.program.process.pid)
+        lines, _ = s.finish()
+        self.assertLess(late - early, 64 << 20, "the console kept growing")
+        self.assertLessEqual(len(lines), 100000)
+        self.assertRegex(lines[0], r"^\([0-9]+ earlier lines dropped\)$")
+        self.assertIn("Script stopped.", " ".join(lines[-4:]))
+
     def test_tab_hides_the_console_again_and_typing_then_changes_nothing(self):
         s = self.session()
         s.x.key("Tab")

@@ -101,6 +101,38 @@ class DataFaultTest(unittest.TestCase):
         self.assertIn("frames 30", out)
 
 
+class FileLimitTest(unittest.TestCase):
+    """Files written over a file size limit (a nearly full disk): the program reports each one, keeps the old
+    files and leaves no new file behind, instead of being killed by SIGXFSZ midway."""
+
+    def test_writes_over_the_file_size_limit_fail_cleanly(self):
+        folder = scratch_dir()
+        self.addCleanup(remove_dir, folder)
+        os.symlink(os.path.join(SOURCE, "Data"), os.path.join(folder, "Data"))
+        for name in ("shot.png", "dump.txt", "condump.txt"):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("old " + name)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        with XSession() as x:
+            result = subprocess.run(
+                [PROGRAM, "--mode", "640x480", "--windowed", "--frames", "3", "--screenshot", "shot.png",
+                 "--dump-console", "dump.txt", "--exec", "FOR i := 1 TO 99 DO About;",
+                 "--exec", "ConDump('condump.txt');", "--exec", "Screenshot('shot.png');"],
+                cwd=folder, env=x.env(MESA_SHADER_CACHE_DISABLE="true"), capture_output=True, text=True,
+                timeout=60, preexec_fn=limit_file_size)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        for name in ("shot.png", "dump.txt"):
+            self.assertIn(f"Cannot write file {name}: File too large; nothing was written and the file is as it "
+                          "was", result.stderr)
+        for name in ("shot.png", "dump.txt", "condump.txt"):
+            with open(os.path.join(folder, name)) as f:
+                self.assertEqual(f.read(), "old " + name)
+        self.assertEqual(sorted(os.listdir(folder)), ["Data", "condump.txt", "dump.txt", "shot.png"])
+
+
 class ReadOnlyDataTest(unittest.TestCase):
     """An installed copy or another user's checkout: Data/ that the user may read but not write. Only an
     unprivileged user sees file modes (root ignores them), so the program runs as nobody."""
@@ -139,10 +171,14 @@ class DisplayFaultTest(unittest.TestCase):
         self.assertIn("Could not create an OpenGL rendering context", result.stderr)
         self.assertNotRegex(result.stdout, r"frames [1-9]")
 
-    def test_x_server_going_away_ends_the_program(self):
+    def test_x_server_going_away_ends_the_program_and_the_console_dump_is_written(self):
+        folder = scratch_dir()
+        self.addCleanup(remove_dir, folder)
+        dump = os.path.join(folder, "console.txt")
         x = XSession().__enter__()
         try:
-            p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch"], cwd=SOURCE,
+            p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch", "--exec", "About;",
+                                  "--dump-console", dump], cwd=SOURCE,
                                  env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             x.wait_for_window("^[0-9]+$")
             time.sleep(0.5)
@@ -158,6 +194,10 @@ class DisplayFaultTest(unittest.TestCase):
         self.assertNotEqual(p.returncode, 0)
         self.assertGreater(p.returncode, 0, "killed by a signal instead of exiting")
         self.assertIn("Lost the connection to the X display", err)
+        with open(dump, "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+        self.assertEqual(lines[9:15], ["About;", "-" * 76, "**Halvane console 2.0**",
+                                       "Halvane engine by the Halvane team", "-" * 76, ">"])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include "files/AtomicFile.h"
 #include "files/RegularFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GLTestContext.h"
 
 namespace halvane::test {
@@ -43,6 +44,8 @@ TEST(ReplaceFileContents, RefusesWhatCannotBeReplacedAndSaysWhy) {
       {dir + "/folder", TFileFault::NotARegularFile, "a folder, not a file"},
       {"/dev/null", TFileFault::NotARegularFile, "a device, not a file"},
       {dir + "/missing/file", TFileFault::CannotCreate, "No such file or directory"},
+      // The system would stop at the zero byte and write the file "fold".
+      {dir + std::string("/fold\0er", 8), TFileFault::CannotCreate, "the name holds a zero byte"},
   };
   alarm(20);
   for (const auto& c : cases) {
@@ -85,6 +88,68 @@ TEST(ReplaceFileContents, KeepsPermissionsAndLinks) {
     EXPECT_EQ(Read(path), "");
   }
   umask(mask);
+}
+
+// Only an unprivileged user sees file modes (root may write any file), and
+// only root can make another user's setuid file.
+constexpr uid_t kNobody = 65534;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplaceFileContents, AReadOnlyFileIsRefusedForAUserWhoMayNotWriteIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as an unprivileged user";
+  const std::string top = TempDir();
+  ASSERT_EQ(chmod(top.c_str(), 0711), 0);
+  const std::string dir = top + "/shared";
+  std::filesystem::create_directory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // the user may make files in the folder, so only the mode refuses
+  const std::string own = dir + "/own.txt", others = dir + "/others.txt";
+  for (const std::string& path : {own, others}) {
+    std::ofstream(path, std::ios::binary) << "kept";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  }
+  ASSERT_EQ(chown(own.c_str(), kNobody, kNobody), 0);
+  const TChildReport child = RunInAChild([&] {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return std::string("could not become nobody");
+    std::string report;
+    for (const std::string& path : {own, others}) {
+      std::string reason;
+      const TFileFault fault = ReplaceFileContents(path, "new", &reason);
+      report += ReplaceFileMessage(path, fault, reason) + "\n";
+    }
+    return report;
+  });
+  ASSERT_TRUE(child.ended) << child.failure;
+  EXPECT_EQ(child.text, "Cannot create file " + own + ": the file is read-only\nCannot create file " +
+                            others + ": the file is read-only\n");
+  EXPECT_EQ(Read(own), "kept");
+  EXPECT_EQ(Read(others), "kept");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"others.txt", "own.txt"}));
+}
+
+TEST(ReplaceFileContents, NeverLeavesASetuidFileOrTakesAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's setuid and setgid files";
+  const std::string dir = TempDir();
+  for (const mode_t bits : {mode_t{04755}, mode_t{02755}, mode_t{06711}}) {
+    SCOPED_TRACE(bits);
+    const std::string path = dir + "/program";
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh\n";
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(path.c_str(), bits), 0);
+    std::string reason;
+    ASSERT_EQ(ReplaceFileContents(path, "dump", &reason), TFileFault::None) << reason;
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, bits & 0777);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(Read(path), "dump");
+  }
 }
 
 }  // namespace

@@ -169,5 +169,43 @@ TEST_F(ResourceLimitsScriptTest, StringGrownInALoop) {
   }
 }
 
+// Every built-in that makes a String stops at the same limit as + and insert: format's widths and precisions
+// ask for up to 65535 characters a directive, formatdatetime's letters grow several times over, and copy may
+// take from a constant of any length.
+TEST_F(ResourceLimitsScriptTest, EveryStringABuiltinMakes) {
+  const std::string tooLong = "String longer than 1048576 characters";
+  const std::string longConstant = "'" + std::string(MaxStringLength + 1, 'a') + "'";
+  // 16 directives of 65535 characters and 16 more characters fill the limit exactly.
+  const std::string widths = Repeat("%65535d", 16);
+  const std::string values = "1" + Repeat(", 1", 15);
+  const struct {
+    std::string text;
+    std::string failure;
+  } cases[] = {
+      {"s := format('" + widths + "%65535d', " + values + ", 1)",
+       "Runtimeerror: " + tooLong + " [Position 6]"},
+      {"s := format('" + Repeat("%.65535d", 17) + "', " + values + ", 1)",
+       "Runtimeerror: " + tooLong + " [Position 6]"},
+      {"s := format('" + widths + "0123456789abcdefg', " + values + ")",
+       "Runtimeerror: " + tooLong + " [Position 6]"},
+      {"s := format('" + widths + "0123456789abcdef', " + values +
+           "); n := 0;"
+           " IF length(s) <> 1048576 THEN n := 1 div n",
+       ""},
+      {"t := 'c '; FOR i := 1 TO 19 DO t := t + t; s := formatdatetime(t, 0.0)",
+       "Runtimeerror: " + tooLong + " [Position 49]"},
+      // Plain text as long as a String may be, then one more date.
+      {"t := 'x'; FOR i := 1 TO 20 DO t := t + t; s := formatdatetime(t, 0.0); n := 0;"
+       " IF length(s) <> 1048576 THEN n := 1 div n; s := formatdatetime(copy(t, 2, 1048576) + 'c', 0.0)",
+       "Runtimeerror: " + tooLong + " [Position 128]"},
+      {"s := copy(" + longConstant + ", 1, 2000000)", "Runtimeerror: " + tooLong + " [Position 6]"},
+      {"s := copy(" + longConstant + ", 2, 2000000); n := 0; IF length(s) <> 1048576 THEN n := 1 div n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    EXPECT_EQ(Run(c.text), c.failure);
+  }
+}
+
 }  // namespace
 }  // namespace halvane::test

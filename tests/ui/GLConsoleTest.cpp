@@ -148,6 +148,29 @@ TEST_F(GLConsoleTest, TenThousandWrittenLinesFollowTheRule) {
   EXPECT_EQ(Lines(), ReadBackAfterWrite(expected, "last", console_->MaxLineLength));
 }
 
+// A script that prints without end: the console stays within its budget,
+// says how much it dropped, and its input line still works.
+TEST_F(GLConsoleTest, EndlessOutputKeepsTheLastLinesWithinTheBudget) {
+  console_->AddPrompt();
+  console_->OnLine = [this](const std::string&) {
+    for (size_t i = 0; i < TConsole::MaxLines; ++i) console_->Write("line " + std::to_string(i));
+  };
+  Type("x\r");
+  const size_t count = static_cast<size_t>(console_->Lines.Count());
+  EXPECT_EQ(count, TConsole::MaxLines);
+  // 9 banner lines, the entered line, MaxLines written and the new prompt,
+  // with the note in the place of the first one.
+  const size_t dropped = 9 + 1 + TConsole::MaxLines + 1 - (TConsole::MaxLines - 1);
+  EXPECT_EQ(console_->Lines[0], "(" + std::to_string(dropped) + " earlier lines dropped)");
+  EXPECT_EQ(console_->Lines[1], "line " + std::to_string(dropped - 10));
+  EXPECT_EQ(console_->Lines[static_cast<int>(count) - 2], "line " + std::to_string(TConsole::MaxLines - 1));
+  Type("ab");
+  EXPECT_EQ(Last(), ">ab");
+  console_->Write(std::string(TConsole::MaxBytes, 'w'));  // one line past the byte budget alone
+  EXPECT_EQ(console_->Lines.Count(), 2);
+  EXPECT_EQ(console_->Lines[1].size(), TConsole::MaxBytes);
+}
+
 TEST_F(GLConsoleTest, KeyPress) {
   const struct {
     const char* name;

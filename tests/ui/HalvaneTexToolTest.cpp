@@ -48,10 +48,10 @@ TEST(HalvaneTexTool, ReportsSizeAndUploadFormatOfEachFile) {
 TEST(HalvaneTexTool, AnyFailureGivesStatusOne) {
   const std::string dir = TempDir();
   const std::string good = WriteFile(dir, "a.tga", MakeTGA(1, 1, 24, TBytes(3)));
-  const std::string bad = WriteFile(dir, "b.tga", MakeTGA(1, 1, 16, TBytes(2)));
+  const std::string bad = WriteFile(dir, "b.tga", MakeTGA(1, 1, 12, TBytes(2)));
   const TCommandResult run = RunTool(good + " " + dir + "/missing.jpg " + bad + " " + dir + "/x.gif");
   EXPECT_EQ(run.output, good + ": 1x1 RGB\n" + dir + "/missing.jpg: failed: No such file or directory\n" +
-                            bad + ": failed: a TGA of 16 bits, not 24 or 32\n" + dir +
+                            bad + ": failed: a TGA of 12 bits, not 15, 16, 24 or 32\n" + dir +
                             "/x.gif: failed: not a TGA, BMP, JPG, PNG or WAL file name\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(RunTool("").status, 2) << "no file named";

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "tests/support/GLTestContext.h"
 #include "tests/ui/ImageFiles.h"
@@ -43,14 +45,25 @@ TEST(DecodeTGA, HeaderRules) {
   const std::vector<TFileCase> cases = {
       {"valid", [](TBytes&) {}, true},
       {"footer after the pixels", [](TBytes& b) { b.insert(b.end(), 26, 0); }, true},
-      {"run-length encoded", [](TBytes& b) { b[2] = 10; }, false},
-      {"colour-mapped", [](TBytes& b) { b[1] = 1, b[2] = 1; }, false},
-      {"colour map fields", [](TBytes& b) { b[5] = 16; }, false},
-      {"ID field", [](TBytes& b) { b[0] = 6; }, false},
-      {"X origin", [](TBytes& b) { b[8] = 1; }, false},
-      {"Y origin", [](TBytes& b) { b[11] = 1; }, false},
-      {"16 bits", [](TBytes& b) { b[16] = 16; }, false},
-      {"8 bits", [](TBytes& b) { b[16] = 8; }, false},
+      {"ID field", [](TBytes& b) { b[0] = 6, b.insert(b.begin() + 18, 6, 'x'); }, true},
+      {"ID field longer than the file", [](TBytes& b) { b[0] = 255; }, false},
+      {"X and Y origin (a screen position)", [](TBytes& b) { b[8] = 1, b[11] = 1; }, true},
+      {"colour map fields without a map", [](TBytes& b) { b[5] = 16; }, true},
+      {"unused colour map", [](TBytes& b) { b[1] = 1, b[5] = 2, b[7] = 24, b.insert(b.begin() + 18, 6, 0); },
+       true},
+      {"colour map cut short", [](TBytes& b) { b[1] = 1, b[5] = 200, b[7] = 24; }, false},
+      {"16 bits", [](TBytes& b) { b[16] = 16; }, true},
+      {"15 bits", [](TBytes& b) { b[16] = 15; }, true},
+      {"12 bits", [](TBytes& b) { b[16] = 12; }, false},
+      {"no picture (type 0)", [](TBytes& b) { b[2] = 0; }, false},
+      {"Huffman coded (type 32)", [](TBytes& b) { b[2] = 32; }, false},
+      {"colour-map type 2", [](TBytes& b) { b[1] = 2; }, false},
+      {"colour-mapped without a map", [](TBytes& b) { b[2] = 1, b[16] = 8; }, false},
+      {"colour-mapped of 16 bits", [](TBytes& b) { b[1] = 1, b[2] = 1, b[5] = 1, b[7] = 24, b[16] = 16; },
+       false},
+      {"colour map of 12 bits an entry",
+       [](TBytes& b) { b[1] = 1, b[2] = 1, b[5] = 1, b[7] = 12, b[16] = 8; }, false},
+      {"greyscale of 24 bits", [](TBytes& b) { b[2] = 3; }, false},
       {"width 0", [](TBytes& b) { PutU16(b, 12, 0); }, false},
       {"height 0", [](TBytes& b) { PutU16(b, 14, 0); }, false},
       {"one pixel byte short", [](TBytes& b) { b.pop_back(); }, false},
@@ -69,17 +82,21 @@ TEST(DecodeTGA, HeaderRules) {
     TBytes bytes = MakeTGA(3, 2, 24, kBGR);
     c.mutate(bytes);
     TTextureImage image;
-    EXPECT_EQ(DecodeTGA(WriteFile(dir, "case.tga", bytes), image), c.accepted) << c.name;
+    std::string error;
+    EXPECT_EQ(DecodeTGA(WriteFile(dir, "case.tga", bytes), image, {}, &error), c.accepted) << c.name;
     if (!c.accepted) {
       EXPECT_TRUE(image.Data.empty()) << c.name;
+      EXPECT_FALSE(error.empty()) << c.name;
     }
   }
 }
 
 TEST(DecodeTGA, RefusedHeaderStillSetsTheSize) {
-  TBytes bytes = MakeTGA(7, 5, 16, TBytes(70));
+  TBytes bytes = MakeTGA(7, 5, 12, TBytes(70));
   TTextureImage image;
-  EXPECT_FALSE(DecodeTGA(WriteFile(TempDir(), "d16.tga", bytes), image));
+  std::string error;
+  EXPECT_FALSE(DecodeTGA(WriteFile(TempDir(), "d12.tga", bytes), image, {}, &error));
+  EXPECT_EQ(error, "a TGA of 12 bits, not 15, 16, 24 or 32");
   EXPECT_EQ(image.Width, 7u);
   EXPECT_EQ(image.Height, 5u);
   EXPECT_EQ(image.BitsPerPixel, 0);
@@ -130,10 +147,15 @@ TEST(DecodeBMP, PixelsFollowTheHeaderOffsetAndTopDownRowsAreTurned) {
 TEST(DecodeBMP, Rules) {
   const std::vector<TFileCase> cases = {
       {"valid", [](TBytes&) {}, true},
-      {"8 bits", [](TBytes& b) { PutU16(b, 28, 8); }, false},
-      {"32 bits", [](TBytes& b) { PutU16(b, 28, 32); }, false},
-      {"run-length encoded", [](TBytes& b) { PutU32(b, 30, 4); }, false},
-      {"OS/2 header of 12 bytes", [](TBytes& b) { PutU32(b, 14, 12); }, false},
+      {"8 bits with no room for a palette", [](TBytes& b) { PutU16(b, 28, 8); }, false},
+      {"32 bits", [](TBytes& b) { PutU16(b, 28, 32); }, true},
+      {"12 bits", [](TBytes& b) { PutU16(b, 28, 12); }, false},
+      {"2 planes", [](TBytes& b) { PutU16(b, 26, 2); }, false},
+      {"JPEG inside", [](TBytes& b) { PutU32(b, 30, 4); }, false},
+      {"run-length encoded 24 bits", [](TBytes& b) { PutU32(b, 30, 1); }, false},
+      {"header of 20 bytes", [](TBytes& b) { PutU32(b, 14, 20); }, false},
+      {"file size beyond the file", [](TBytes& b) { PutU32(b, 2, static_cast<uint32_t>(b.size() + 1)); },
+       false},
       {"negative width", [](TBytes& b) { PutU32(b, 18, static_cast<uint32_t>(-3)); }, false},
       {"height 0", [](TBytes& b) { PutU32(b, 22, 0); }, false},
       {"lowest height", [](TBytes& b) { PutU32(b, 22, 0x80000000u); }, false},
@@ -148,7 +170,7 @@ TEST(DecodeBMP, Rules) {
        },
        false},
       {"header cut at 40 bytes", [](TBytes& b) { b.resize(40); }, false},
-      {"signature and sizes not checked",
+      {"signature and zero sizes not checked",
        [](TBytes& b) {
          b[0] = 'X';
          PutU32(b, 2, 0);
@@ -500,26 +522,19 @@ bool Decode(const std::string& path, TTextureImage& image) {
   return false;
 }
 
-// Every image fixture: the files listed here load with this size, every
-// other one is refused. TGA files with an ID field are refused by rule.
+// Every image fixture: the JPEG, PNG and WAL files listed here load with
+// this size, every other one is refused; every TGA and BMP file loads but
+// those listed as refused (cut short, of a kind no reader knows, or naming
+// colours their palette lacks), which give their reason.
 TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
   HALVANE_REQUIRE_FIXTURES();
   const std::map<std::string, std::pair<uint32_t, uint32_t>> accepted = {
-      {"tga/pillow/200x32_rgb_bl_raw.tga", {200, 32}},
-      {"tga/pillow/200x32_rgba_bl_raw.tga", {200, 32}},
       {"tga/pillow/1x1_l.png", {1, 1}},
       {"tga/pillow/200x32_l.png", {200, 32}},
       {"tga/pillow/200x32_la.png", {200, 32}},
       {"tga/pillow/200x32_p.png", {200, 32}},
       {"tga/pillow/200x32_rgb.png", {200, 32}},
       {"tga/pillow/200x32_rgba.png", {200, 32}},
-      {"bmp/bmpsuite/g_rgb24.bmp", {127, 64}},
-      {"bmp/bmpsuite/g_rgb24pal.bmp", {127, 64}},
-      {"bmp/bmpsuite/q_rgb24largepal.bmp", {127, 64}},
-      {"bmp/bmpsuite/q_rgb24prof.bmp", {127, 64}},
-      {"bmp/image-rs/Info_R8_G8_B8.bmp", {6, 6}},
-      {"bmp/image-rs/Info_R8_G8_B8_Top_Down.bmp", {6, 6}},
-      {"bmp/pillow/hopper.bmp", {128, 128}},
       {"jpeg/pillow/app13-multiple.jpg", {256, 160}},
       {"jpeg/pillow/flower.jpg", {480, 360}},
       {"jpeg/pillow/hopper.jpg", {128, 128}},
@@ -539,6 +554,21 @@ TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
       {"wal/trenchbroom/lavatest.wal", {64, 64}},
       {"wal/trenchbroom/watertest.wal", {64, 64}},
   };
+  const std::set<std::string> refusedTgaBmp = {
+      "tga/pillow/cross_scan_line_truncated.tga",
+      "tga/pillow/p_8.tga",
+      "bmp/bmpsuite/b_badbitcount.bmp",
+      "bmp/bmpsuite/b_badfilesize.bmp",
+      "bmp/bmpsuite/b_badplanes.bmp",
+      "bmp/bmpsuite/b_badwidth.bmp",
+      "bmp/bmpsuite/b_pal8badindex.bmp",
+      "bmp/bmpsuite/b_reallybig.bmp",
+      "bmp/bmpsuite/b_shortfile.bmp",
+      "bmp/bmpsuite/q_rgb24jpeg.bmp",
+      "bmp/bmpsuite/q_rgb24png.bmp",
+      "bmp/bmpsuite/q_rgba32abf.bmp",
+      "bmp/image-rs/rgb24rle24.bmp",
+  };
   size_t refused = 0;
   size_t loadedCount = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Fixture(""))) {
@@ -547,55 +577,58 @@ TEST(ImageFixtures, EachFileLoadsWithItsSizeOrIsRefused) {
     const std::string name = std::filesystem::relative(entry.path(), Fixture("")).string();
     TTextureImage image;
     const bool loaded = Decode(entry.path().string(), image);
+    const bool tgaOrBmp = ext == ".tga" || ext == ".bmp";
     const auto it = accepted.find(name);
-    if (it == accepted.end()) {
+    if (tgaOrBmp ? refusedTgaBmp.count(name) != 0 : it == accepted.end()) {
       EXPECT_FALSE(loaded) << name;
       ++refused;
       continue;
     }
     ASSERT_TRUE(loaded) << name;
     ++loadedCount;
-    EXPECT_EQ(image.Width, it->second.first) << name;
-    EXPECT_EQ(image.Height, it->second.second) << name;
-    const uint64_t bytesPerPixel = ext == ".jpg"                    ? 4
-                                   : ext == ".tga" || ext == ".png" ? image.BitsPerPixel / 8
-                                                                    : 3;
-    const uint64_t rowBytes = ext == ".bmp" ? (image.Width * 3 + 3) & ~3u : image.Width * bytesPerPixel;
+    if (!tgaOrBmp) {
+      EXPECT_EQ(image.Width, it->second.first) << name;
+      EXPECT_EQ(image.Height, it->second.second) << name;
+    }
+    const uint64_t bytesPerPixel = ext == ".jpg"   ? 4
+                                   : ext == ".wal" ? 3
+                                   : ext == ".bmp" ? (image.BitsPerPixel == 32 ? 4 : 3)
+                                                   : image.BitsPerPixel / 8;
+    const uint64_t rowBytes =
+        ext == ".bmp" ? (image.Width * bytesPerPixel + 3) & ~3u : image.Width * bytesPerPixel;
     EXPECT_EQ(image.Data.size(), rowBytes * image.Height) << name;
   }
-  EXPECT_EQ(loadedCount, accepted.size());
-  EXPECT_GT(refused, 80u);
+  EXPECT_GT(loadedCount, accepted.size() + 80);
+  EXPECT_EQ(refused, refusedTgaBmp.size() + 1) << "and the cut-short JPEG";
 }
 
-// The TGA pixels against the PNG twins, bottom row first. (The top-left
-// twins give their Y origin in the header and are refused.)
+// Each TGA variant of a picture (plain or run-length, bottom or top row
+// first, with an X and Y origin) against its PNG twin, bottom row first.
 TEST(ImageFixtures, TgaPixelsMatchTheirPngTwins) {
   HALVANE_REQUIRE_FIXTURES();
-  const struct {
-    const char* tga;
-    const char* png;
-  } cases[] = {
-      {"200x32_rgb_bl_raw.tga", "200x32_rgb.png"},
-      {"200x32_rgba_bl_raw.tga", "200x32_rgba.png"},
-  };
-  for (const auto& c : cases) {
+  for (const char* kind : {"rgb", "rgba", "l", "la", "p"}) {
     TBytes png;
     uint32_t w = 0, h = 0;
-    ASSERT_TRUE(ReadPNG(Fixture(std::string("tga/pillow/") + c.png), png, w, h)) << c.png;
-    TTextureImage image;
-    ASSERT_TRUE(DecodeTGA(Fixture(std::string("tga/pillow/") + c.tga), image)) << c.tga;
-    ASSERT_EQ(image.Width, w);
-    ASSERT_EQ(image.Height, h);
-    const unsigned bpp = static_cast<unsigned>(image.BitsPerPixel / 8);
-    int mismatches = 0;
-    for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x) {
-        const uint32_t pngRow = h - 1 - y;
-        const uint8_t* a = &image.Data[(y * w + x) * bpp];
-        const uint8_t* b = &png[(pngRow * w + x) * 4];
-        for (unsigned k = 0; k < bpp; ++k) mismatches += a[k] != b[k];
-      }
-    EXPECT_EQ(mismatches, 0) << c.tga;
+    const std::string twin = std::string("200x32_") + kind + ".png";
+    ASSERT_TRUE(ReadPNG(Fixture("tga/pillow/" + twin), png, w, h)) << twin;
+    for (const char* layout : {"bl_raw", "bl_rle", "tl_raw", "tl_rle", "bl_raw_origin"}) {
+      const std::string tga = std::string("200x32_") + kind + "_" + layout + ".tga";
+      if (!std::filesystem::exists(Fixture("tga/pillow/" + tga))) continue;
+      TTextureImage image;
+      ASSERT_TRUE(DecodeTGA(Fixture("tga/pillow/" + tga), image)) << tga;
+      ASSERT_EQ(image.Width, w);
+      ASSERT_EQ(image.Height, h);
+      const unsigned bpp = static_cast<unsigned>(image.BitsPerPixel / 8);
+      int mismatches = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          const uint32_t pngRow = h - 1 - y;
+          const uint8_t* a = &image.Data[(y * w + x) * bpp];
+          const uint8_t* b = &png[(pngRow * w + x) * 4];
+          for (unsigned k = 0; k < bpp; ++k) mismatches += a[k] != b[k];
+        }
+      EXPECT_EQ(mismatches, 0) << tga;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // fixtures against their TGA twins.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +169,110 @@ TEST(DecodePNG, AChunkClaimingGigabytesFailsWithoutTakingThem) {
     EXPECT_EQ(error, "the file ends before its image does") << type;
     EXPECT_LT(peakGrowth, uint64_t{64} << 20) << type;
   }
+}
+
+// A PNG chunk: length, type, data, CRC.
+void AppendChunk(TBytes& file, const char* type, const TBytes& data) {
+  const uint32_t length = static_cast<uint32_t>(data.size());
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (24 - 8 * i)));
+  const size_t start = file.size();
+  file.insert(file.end(), type, type + 4);
+  file.insert(file.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, &file[start], static_cast<uInt>(length + 4));
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+}
+
+// A 4 x 4 grey picture (row y of value 40 y) whose one zlib stream goes on
+// with extra zero bytes after the rows, in IDAT chunks of 64 KB.
+TBytes PngWithExtraImageData(uint64_t extraBytes, bool interlaced) {
+  TBytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendChunk(file, "IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 0, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
+  // Interlaced, the seven passes of a 4 x 4 picture hold rows of 1, 1, 1, 2, 2, 2 and 2 pixels
+  // in 1, 1, 1, 1, 2, 2 and 2 rows; each row starts with its filter byte.
+  TBytes rows;
+  if (interlaced) {
+    const int passRows[7] = {1, 1, 1, 1, 2, 2, 2}, passWidth[7] = {1, 1, 1, 2, 2, 2, 2};
+    for (int pass = 0; pass < 7; ++pass)
+      for (int r = 0; r < passRows[pass]; ++r)
+        rows.insert(rows.end(), static_cast<size_t>(passWidth[pass] + 1), 0);
+  } else {
+    for (int y = 0; y < 4; ++y)
+      rows.insert(rows.end(), {0, uint8_t(40 * y), uint8_t(40 * y), uint8_t(40 * y), uint8_t(40 * y)});
+  }
+  z_stream zs{};
+  deflateInit(&zs, 9);
+  TBytes packed(deflateBound(&zs, rows.size() + extraBytes));
+  zs.next_out = packed.data();
+  zs.avail_out = static_cast<uInt>(packed.size());
+  zs.next_in = rows.data();
+  zs.avail_in = static_cast<uInt>(rows.size());
+  deflate(&zs, Z_NO_FLUSH);
+  const TBytes zeros(1 << 20, 0);
+  for (uint64_t left = extraBytes; left > 0;) {
+    const uint64_t piece = std::min<uint64_t>(left, zeros.size());
+    zs.next_in = const_cast<uint8_t*>(zeros.data());
+    zs.avail_in = static_cast<uInt>(piece);
+    deflate(&zs, Z_NO_FLUSH);
+    left -= piece;
+  }
+  deflate(&zs, Z_FINISH);
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+  for (size_t at = 0; at < packed.size(); at += 65536)
+    AppendChunk(file, "IDAT",
+                TBytes(packed.begin() + static_cast<long>(at),
+                       packed.begin() + static_cast<long>(std::min(packed.size(), at + 65536))));
+  AppendChunk(file, "IEND", {});
+  return file;
+}
+
+// The bytes this process has read from files so far, as the kernel counts them.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string field; io >> field;) {
+    uint64_t bytes = 0;
+    if (field == "rchar:" && io >> bytes) return bytes;
+  }
+  return 0;
+}
+
+// A few bytes may claim gigabytes of image data after the picture's rows:
+// the load stops at the last row, with the picture loaded and the rest passed
+// over unread, so that its cost follows the picture, not the claim.
+TEST(DecodePNG, ImageDataPastTheLastRowIsNotInflated) {
+  const std::string dir = TempDir();
+  for (const bool interlaced : {false, true}) {
+    const TBytes bomb = PngWithExtraImageData(256u << 20, interlaced);  // 256 MiB in about 256 KB
+    const std::string path = WriteFile(dir, "bomb.png", bomb);
+    const TChildReport child = RunInAChild([&] {
+      const uint64_t before = BytesRead();
+      TTextureImage image;
+      std::string error;
+      const bool loaded = DecodePNG(path, image, {}, &error);
+      const uint64_t read = BytesRead() - before;
+      return std::string(loaded ? "loaded " : error + " ") + std::to_string(read) + " " +
+             std::to_string(image.Data.size());
+    });
+    ASSERT_TRUE(child.ended) << child.failure;
+    uint64_t read = 0, size = 0;
+    char word[64] = {};
+    ASSERT_EQ(std::sscanf(child.text.c_str(), "%63s %lu %lu", word, &read, &size), 3) << child.text;
+    EXPECT_STREQ(word, "loaded") << child.text;
+    EXPECT_LT(read, bomb.size() / 8) << "bytes read of a file of " << bomb.size();
+    EXPECT_EQ(size, 48u);
+  }
+  TTextureImage image;
+  ASSERT_TRUE(DecodePNG(WriteFile(dir, "rows.png", PngWithExtraImageData(1000, false)), image));
+  EXPECT_EQ(image.Data, (TBytes{120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 120,  //
+                                80,  80,  80,  80,  80,  80,  80,  80,  80,  80,  80,  80,   //
+                                40,  40,  40,  40,  40,  40,  40,  40,  40,  40,  40,  40,   //
+                                0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0}));
+  // The chunks after the rows must still end where the file says.
+  TBytes cut = PngWithExtraImageData(1 << 20, false);
+  cut.resize(cut.size() - 12);
+  std::string error;
+  EXPECT_FALSE(DecodePNG(WriteFile(dir, "cut.png", cut), image, {}, &error));
+  EXPECT_EQ(error, "the file ends before its image does");
 }
 
 std::string Fixture(const std::string& name) {

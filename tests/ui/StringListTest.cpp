@@ -61,6 +61,43 @@ TEST(StringList, SplitLineEndsSplitsEveryLineThatHoldsOne) {
   EXPECT_EQ(L(list.begin(), list.end()), (L{"", ""}));
 }
 
+// A budget of lines and bytes: the oldest lines go, the first line counts
+// them, and the last line stays however long it is.
+TEST(StringList, BudgetDropsTheOldestLinesAndSaysHowMany) {
+  using L = std::vector<std::string>;
+  TStringList list;
+  list.SetBudget(4, 1000);
+  for (int i = 1; i <= 3; ++i) list.Add("line " + std::to_string(i));
+  list.Add("line 4");
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"line 1", "line 2", "line 3", "line 4"})) << "within the budget";
+  list.Add("line 5");
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"(2 earlier lines dropped)", "line 3", "line 4", "line 5"}));
+  list.AddText("a\r\nb\r\nc");
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"(5 earlier lines dropped)", "a", "b", "c"}));
+  EXPECT_EQ(list.DroppedCount(), 5u);
+
+  // Bytes, with the last line grown through the index before the next one
+  // comes: its size counts as it is then.
+  list.Clear();
+  list.SetBudget(100, 10);
+  list.Add("12345");
+  list[0] += "678";
+  list.Add("ab");
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"12345678", "ab"}));
+  list.Add("c");
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"(1 earlier line dropped)", "ab", "c"}));
+  list.Add(std::string(50, 'x'));
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"(3 earlier lines dropped)", std::string(50, 'x')}));
+
+  // Lines split by a line end inside them count each on its own.
+  list.Clear();
+  list.SetBudget(3, 1000);
+  list.Add("a");
+  list.Add("b\nc\nd");
+  list.SplitLineEnds();
+  EXPECT_EQ(L(list.begin(), list.end()), (L{"(2 earlier lines dropped)", "c", "d"}));
+}
+
 TEST(StringList, IndexOutsideTheListRaises) {
   TStringList list;
   list.Add("x");

@@ -18,6 +18,7 @@
 #include "script/ScriptFormat.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLine.h"
+#include "script/ScriptValueText.h"
 
 namespace halvane {
 namespace {
@@ -71,40 +72,6 @@ class TToolHost final : public IScriptHost {
     std::fputc('\n', stderr);
   }
 };
-
-void AppendValue(std::string& out, const Variant& value) {
-  switch (value.Kind()) {
-    case TVarKind::Boolean:
-      out += value.AsBoolean() ? "True" : "False";
-      break;
-    case TVarKind::Byte:
-    case TVarKind::SmallInt:
-    case TVarKind::Integer:
-      out += IntToStr(VariantToInteger(value));
-      break;
-    case TVarKind::Single:
-    case TVarKind::Double:
-    case TVarKind::Currency:
-      AppendFloat(out, VariantToFloat(value));
-      break;
-    case TVarKind::String:
-      out += value.AsString();
-      break;
-    case TVarKind::Array: {
-      // Not a console form: the elements in storage order, first index fastest.
-      const TVariantArray& array = value.AsArray();
-      out += '[';
-      for (size_t n = 0; n < array.ElementCount(); ++n) {
-        if (n > 0) out += ", ";
-        AppendValue(out, array.Element(n));
-      }
-      out += ']';
-      break;
-    }
-    default:
-      break;  // an empty value prints nothing
-  }
-}
 
 // Runs one text; prints its error the way the console does. False when it failed.
 bool RunText(TScript& script, const std::string& text) {
@@ -244,7 +211,7 @@ int Main(int argc, char** argv) {
     std::string line;
     for (int i = 0; i < args.Count(); ++i) {
       Variant scratch;
-      AppendValue(line, args.Items(i)->ValueOf(scratch));
+      AppendValueText(line, args.Items(i)->ValueOf(scratch));
     }
     std::cout << line << '\n';
   });

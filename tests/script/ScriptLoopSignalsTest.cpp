@@ -1,0 +1,172 @@
+// break, continue and exit at every nesting of statements and loops, from the script and from a host
+// command: the lines printed, how the run ended, and the host's message passes and stop questions, which
+// show where the calls between the signal and the loop that takes it were cut short. The counts were taken
+// from the engine as it raised every signal as an exception, and a loop that leaves early must keep them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "script/Script.h"
+#include "script/ScriptFormat.h"
+#include "tests/script/FakeScriptHost.h"
+
+namespace halvane::test {
+
+namespace {
+
+class TPrintFunc final : public TFunction {
+ public:
+  explicit TPrintFunc(std::string& output) : TFunction("PRINT", {ALL | OPEN}, VOID), output_(output) {}
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    for (TExpr* arg : args) {
+      const Variant& value = arg->ValueOf(scratch);
+      output_ += value.Kind() == TVarKind::String ? value.AsString() : IntToStr(value.AsInteger());
+      output_ += ' ';
+    }
+    output_ += '\n';
+  }
+
+ private:
+  std::string& output_;
+};
+
+// Brk: a host command that raises the loop signal itself.
+class TBrkFunc final : public TFunction {
+ public:
+  TBrkFunc() : TFunction("BRK", {}, VOID) {}
+  void Eval(int, TExprList, Variant&) override { throw EBreak(); }
+};
+
+struct TSignalOutcome {
+  std::string output;
+  std::string ended;  // "true"/"false" as Run returned, the signal's class, or the message shown
+  int processed = 0;
+  int asked = 0;
+};
+
+// `stopAt`: the message pass after which the host says it terminates; 0 for none.
+TSignalOutcome RunUnder(const std::string& text, uint32_t callsPerLook, int stopAt = 0) {
+  FakeScriptHost host(callsPerLook);
+  host.onProcess = [&] {
+    if (host.processed == stopAt) host.terminated = true;
+  };
+  TFuncs funcs;
+  TScript script;
+  TSignalOutcome outcome;
+  funcs.Add(std::make_unique<TPrintFunc>(outcome.output));
+  funcs.Add(std::make_unique<TBrkFunc>());
+  script.SetFunctions(&funcs);
+  script.SetText(text);
+  try {
+    outcome.ended = script.Run() ? "true" : "false";
+  } catch (const EBreak&) {
+    outcome.ended = "EBreak";
+  } catch (const EContinue&) {
+    outcome.ended = "EContinue";
+  } catch (const EExit&) {
+    outcome.ended = "EExit";
+  } catch (const EScriptError& error) {
+    outcome.ended = error.Message();
+  }
+  if (!host.shown.empty()) outcome.ended += " " + host.shown.back();
+  outcome.processed = host.processed;
+  outcome.asked = host.asked;
+  return outcome;
+}
+
+struct TSignalCase {
+  const char* text;
+  const char* output;
+  const char* ended;
+  int processed, asked;              // under a host looked at at every call
+  int processedEighth, askedEighth;  // under one looked at every eighth call
+};
+
+}  // namespace
+
+TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
+  const TSignalCase cases[] = {
+      {"FOR i := 1 TO 5 DO BEGIN IF i = 3 THEN break; Print(i) END; Print(i)", "1 \n2 \n3 \n", "true", 14, 17,
+       1, 3},
+      {"i := 0; WHILE i < 6 DO BEGIN i := i + 1; IF i mod 2 = 0 THEN continue; Print(i) END; Print(i)",
+       "1 \n3 \n5 \n6 \n", "true", 42, 51, 4, 7},
+      {"i := 0; REPEAT i := i + 1; IF i > 4 THEN BEGIN Print('b'); break END ELSE IF i = 2 THEN continue; "
+       "Print(i) UNTIL FALSE; Print(i)",
+       "1 \n3 \n4 \nb \n5 \n", "true", 34, 40, 3, 6},
+      {"FOR i := 1 TO 3 DO FOR j := 1 TO 3 DO BEGIN IF j = 2 THEN continue; IF i = 2 THEN break; Print(i, j) "
+       "END; Print(i, j)",
+       "1 1 \n1 3 \n3 1 \n3 3 \n4 4 \n", "true", 44, 53, 5, 8},
+      {"FOR i := 1 TO 3 DO BEGIN WHILE TRUE DO BEGIN BEGIN IF i = 2 THEN BEGIN Print('e'); exit END END; "
+       "break END; Print(i) END; Print('never')",
+       "1 \ne \n", "true", 9, 20, 1, 4},
+      {"i := 0; REPEAT i := i + 1; FOR j := 1 TO 2 DO REPEAT IF j = 2 THEN break ELSE BEGIN j := j + 1; "
+       "continue END UNTIL FALSE; Print(i) UNTIL i = 3",
+       "1 \n2 \n3 \n", "true", 40, 55, 4, 8},
+      {"x := 0; WHILE TRUE DO BEGIN x := x + 1; IF x * 2 > 10 THEN break END; Print(x)", "6 \n", "true", 35,
+       38, 3, 6},
+      {"Print(1); break; Print(2)", "1 \n", "EBreak", 1, 3, 0, 1},
+      {"Print(1); continue; Print(2)", "1 \n", "EContinue", 1, 3, 0, 1},
+      {"IF TRUE THEN BEGIN Print(1); BEGIN break END; Print(2) END; Print(3)", "1 \n", "EBreak", 1, 6, 0, 1},
+      {"BEGIN Print(1); exit; Print(2) END; Print(3)", "1 \n", "true", 1, 4, 0, 1},
+      {"FOR i := 1 TO 3 DO IF i = 2 THEN exit ELSE Print(i)", "1 \n", "true", 5, 9, 0, 2},
+      {"FOR i := 1 TO 5 DO BEGIN Print(i); IF i = 2 THEN Brk END; Print('after')", "1 \n2 \nafter \n", "true",
+       10, 13, 1, 3},
+      {"i := 0; WHILE TRUE DO BEGIN i := i + 1; IF i > 2 THEN BEGIN BEGIN Print(i); Brk END END END; "
+       "Print(i)",
+       "3 \n3 \n", "true", 19, 24, 2, 5},
+      {"Print(0); Brk; Print(1)", "0 \n", "EBreak", 1, 3, 0, 1},
+      {"FOR i := 1 TO 3 DO BEGIN IF i = 2 THEN break END; Print(i); z := 0; x := 1 div z", "2 \n",
+       "Runtimeerror: Division by zero [Position 76]", 8, 14, 1, 3},
+      {"FOR i := 1 TO 3 DO break(1)", "",
+       "Runtimeerror: Too many arguments for function BREAK! [Position 20]", 0, 3, 0, 1},
+      {"z := 0; WHILE TRUE DO BEGIN IF z = 1 THEN y := 1 div (z - 1); z := 1; continue END", "",
+       "Runtimeerror: Division by zero [Position 50]", 7, 15, 0, 2},
+  };
+  for (const TSignalCase& c : cases) {
+    const TSignalOutcome every = RunUnder(c.text, 1);
+    EXPECT_EQ(every.output, c.output) << c.text;
+    EXPECT_EQ(every.ended, c.ended) << c.text;
+    EXPECT_EQ(every.processed, c.processed) << c.text;
+    EXPECT_EQ(every.asked, c.asked) << c.text;
+    const TSignalOutcome eighth = RunUnder(c.text, 8);
+    EXPECT_EQ(eighth.output, c.output) << c.text;
+    EXPECT_EQ(eighth.ended, c.ended) << c.text;
+    EXPECT_EQ(eighth.processed, c.processedEighth) << c.text;
+    EXPECT_EQ(eighth.asked, c.askedEighth) << c.text;
+  }
+}
+
+TEST(ScriptLoopSignalsTest, AStopInALoopThatContinuesAndBreaksLandsAtTheSameCall) {
+  const char* const text =
+      "FOR i := 1 TO 100 DO BEGIN IF i mod 3 = 0 THEN continue; Print(i); IF i = 50 THEN break END";
+  struct TStopCase {
+    int stopAt;
+    uint32_t callsPerLook;
+    const char* output;
+    const char* ended;
+    int processed, asked;
+  };
+  const TStopCase cases[] = {
+      {1, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
+      {1, 8, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 1, 3},
+      {2, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
+      {2, 8, "1 \n2 \n", "Runtimeerror: Script stopped. [Position 1]", 2, 4},
+      {3, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
+      {3, 8, "1 \n2 \n4 \n", "Runtimeerror: Script stopped. [Position 1]", 3, 6},
+      {5, 1, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 10},
+      {5, 8, "1 \n2 \n4 \n5 \n7 \n", "Runtimeerror: Script stopped. [Position 1]", 5, 9},
+      {8, 1, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 10},
+      {8, 8, "1 \n2 \n4 \n5 \n7 \n8 \n10 \n11 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 13},
+  };
+  for (const TStopCase& c : cases) {
+    const TSignalOutcome outcome = RunUnder(text, c.callsPerLook, c.stopAt);
+    EXPECT_EQ(outcome.output, c.output) << c.stopAt << " " << c.callsPerLook;
+    EXPECT_EQ(outcome.ended, c.ended) << c.stopAt << " " << c.callsPerLook;
+    EXPECT_EQ(outcome.processed, c.processed) << c.stopAt << " " << c.callsPerLook;
+    EXPECT_EQ(outcome.asked, c.asked) << c.stopAt << " " << c.callsPerLook;
+  }
+}
+
+}  // namespace halvane::test
