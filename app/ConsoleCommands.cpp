@@ -56,7 +56,8 @@ void TMainForm::ConDumpFuncEval(TFunc*, TArgList& args, Variant&) {
     Console->Lines.Add("Console dump at " + DateTimeToStr(Now()));
     Variant fileName;
     args.Items(0)->Eval(fileName);
-    Console->Lines.SaveToFile(VariantToString(fileName));
+    std::string message;
+    if (!Console->Lines.SaveToFile(VariantToString(fileName), &message)) Console->Write(message);
   } catch (const std::exception& e) {
     Console->Write(e.what());
   }

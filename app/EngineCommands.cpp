@@ -1,5 +1,6 @@
 #include "app/EngineCommands.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 
@@ -64,6 +65,21 @@ std::vector<std::string> CommandHelp(const TFuncs& funcs, const std::string& nam
   std::vector<std::string> lines{command->Declaration()};
   if (!command->Description().empty()) lines.push_back(command->Description());
   return lines;
+}
+
+std::vector<std::string> CompletionNames(const TFuncs& funcs) {
+  std::vector<std::string> names;
+  for (const auto& function : funcs.FunctionList()) {
+    if (const TFunc* command = CommandOf(*function)) {
+      const std::string& declaration = command->Declaration();
+      names.push_back(declaration.substr(0, declaration.find_first_of("(:; ")));
+    } else if (const std::string& name = function->Name();
+               !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+               name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos) {
+      names.push_back(name);
+    }
+  }
+  return names;
 }
 
 void TFrameGuard::CheckNotDrawing() const {
@@ -157,10 +173,12 @@ void TEngineCommands::FrameCompleted(int width, int height) {
   for (const std::string& asked : screenshots_) {
     const std::string fileName = asked.empty() ? NextScreenshotName("") : asked;
     std::string error;
+    // At a frame of the loop the input line is there: the message goes above
+    // it, never into it.
     if (!SaveScreenshot(fileName, width, height, &error))
-      form_.Console->Write(error);
+      form_.Console->WriteAboveInputLine(error);
     else if (asked.empty())
-      form_.WriteAboveInputLine([&] { form_.Console->Write("Screenshot saved to " + fileName); });
+      form_.Console->WriteAboveInputLine("Screenshot saved to " + fileName);
   }
   screenshots_.clear();
 }

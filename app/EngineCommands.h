@@ -18,6 +18,10 @@ class TMainForm;
 // Description). A name that is no host command gives one line saying so.
 std::vector<std::string> CommandDeclarations(const TFuncs& funcs);
 std::vector<std::string> CommandHelp(const TFuncs& funcs, const std::string& name);
+// What the console's Ctrl+Space completes: every host command's name as its
+// declaration writes it, and every other function of the registry whose name
+// is a word (the built-ins and keywords, in capitals), in the registry's order.
+std::vector<std::string> CompletionNames(const TFuncs& funcs);
 
 // Knows whether a frame is being drawn: the frame routine holds a TScope
 // while it draws, and a frame asked for meanwhile (by a script run from

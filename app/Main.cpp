@@ -81,6 +81,7 @@ void TMainForm::FormCreate() {
   CreateFire();
   PlaceCamera();
   if (!options_.Model.empty()) StartViewer();
+  if (options_.Watch) WatchModel(options_.Model);
   Camera->Apply();
   started_ = true;
   Timer->SetEnabled(true);
@@ -165,6 +166,7 @@ void TMainForm::CreateConsole() {
     reason = e.what();
   }
   Console->OnLine = [this](const std::string& line) { RunConsoleLine(line); };
+  Console->CompletionNames = [this] { return CompletionNames(Funcs); };
   Console->History.UseFile(DefaultConsoleHistoryPath());
   Console->AddPrompt();
   if (!loaded) ReportFailure(LoadFailure("console background " + background, reason));
@@ -198,34 +200,10 @@ bool TMainForm::LoadModel(const std::string& fileName, TMeshKind kind, std::stri
   return loaded;
 }
 
-void TMainForm::OpenModel(const std::string& fileName, bool frame) {
-  std::string message;
-  if (!LoadModel(fileName, TMeshKind::UserModel, &message)) {
-    ReportFailure(message);
-    return;
-  }
-  if (frame)
-    FrameModel(*Mesh, *Camera);
-  else
-    FitClipPlanes(*Mesh, *Camera);
-  if (Viewer)
-    Viewer->SetStartView();
-  else
-    StartViewer();
-}
-
-void TMainForm::StartViewer() {
-  Viewer = std::make_unique<TViewer>(*Camera, Mesh);
-  ShowCursor();
-}
-
 void TMainForm::ReportFailure(const std::string& message) {
   // A console command's message goes out before the console's next prompt;
-  // at start-up the prompt is there already.
-  if (Console && !started_)
-    WriteAboveInputLine([&] { Console->Write(message); });
-  else if (Console)
-    Console->Write(message);
+  // at start-up, and at a frame, the prompt is there already.
+  if (Console) Console->WriteAboveInputLine(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
 }
@@ -250,6 +228,7 @@ void TMainForm::PlaceCamera() {
 // itself; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   const TFrameGuard::TScope drawing(EngineCommands.Guard);
+  if (!watchedModel_.empty() && ModelWatch.Changed()) ReloadWatchedModel();
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
@@ -311,6 +290,12 @@ void TMainForm::MouseLook() {
     h = ClientHeight();
   }
   SetCursorPos(origin.x + w / 2, origin.y + h / 2);
+  // Where the pointer happened to be at start-up is no look: the first frame
+  // only brings it to the centre.
+  if (!lookStarted_) {
+    lookStarted_ = true;
+    return;
+  }
   const int W = ClientWidth(), H = ClientHeight();
   Camera->ChangePitch(static_cast<float>(static_cast<double>(origin.y + H / 2 - p.y) / 100 * 5));
   Camera->ChangeYaw(static_cast<float>(static_cast<double>(origin.x + W / 2 - p.x) / 100 * 5));

@@ -12,6 +12,7 @@
 #include "app/ApplicationScriptHost.h"
 #include "app/EngineCommands.h"
 #include "app/GLTimer.h"
+#include "app/ModelWatch.h"
 #include "app/RunAutomation.h"
 #include "app/RunOptions.h"
 #include "app/Viewer.h"
@@ -92,7 +93,8 @@ class TMainForm : public TWindow {
   // frame. Refuses them all, with the reason in *error, when a line is
   // longer than the console's input line or a file cannot be read.
   bool RunStartupSteps(const std::vector<TStartupStep>& steps, std::string* error);
-  // Types the line into the console, character by character, then Enter.
+  // Types the line into the console, character by character, then Enter;
+  // the line stays out of the console's history.
   void TypeIntoConsole(const std::string& line);
   // Runs a script with the console's host commands: its output and any error
   // on the console, above a new input line.
@@ -120,13 +122,15 @@ class TMainForm : public TWindow {
   void PlaceCamera();
   // The viewer's controls in place of the mouse look, with the cursor shown.
   void StartViewer();
+  // With --watch: the shown model's file and textures are watched from now
+  // on, and ReloadWatchedModel loads them again when they change, keeping
+  // the camera (a failed load keeps the model shown and says why).
+  void WatchModel(const std::string& fileName);
+  void ReloadWatchedModel();
   void DrawMesh();
   void DrawFire();
   void MouseLook();
   void Move();
-  // Runs write with the console's empty input line taken off and put back
-  // after, so that what it writes lands above the input line.
-  void WriteAboveInputLine(const std::function<void()>& write);
 
   const TRunOptions options_;
   TRunAutomation automation_;  // reads options_
@@ -141,11 +145,14 @@ class TMainForm : public TWindow {
   std::unique_ptr<TMeshASE> Mesh;
   std::unique_ptr<TFire> Fire;
   std::unique_ptr<TViewer> Viewer;  // only while a model of the user's own is shown
+  TModelWatch ModelWatch;
+  std::string watchedModel_;  // the file ModelWatch looks after; empty without --watch
   float ForwardSpeed = 0;
   float StrafeLeftSpeed = 0;
   float StrafeRightSpeed = 0;
   float keySpeed_ = 0;  // what a held arrow key sets its speed to
   bool fireShown_ = true;
+  bool lookStarted_ = false;  // the pointer has been brought to the centre once
 
   bool started_ = false;
   int exitCode_ = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 
 #include "app/ResourceReport.h"
 #include "app/Screenshot.h"
@@ -79,10 +78,9 @@ void TRunAutomation::AtClose(const TFirstPersonCamera* camera, const TStringList
 void TRunAutomation::DumpConsole(const TStringList* consoleLines) {
   if (options_.DumpConsole.empty() || !consoleLines || dumped_) return;
   dumped_ = true;
-  try {
-    consoleLines->SaveToFile(options_.DumpConsole);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+  std::string message;
+  if (!consoleLines->SaveToFile(options_.DumpConsole, &message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     failed_ = true;
   }

@@ -114,6 +114,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
     } else if (arg == "--textures") {
       if (!value(text) || text.empty()) return fail("--textures needs a folder");
       options.TextureFolders.push_back(text);
+    } else if (arg == "--watch") {
+      options.Watch = true;
     } else if (arg == "--exec") {
       if (!value(text)) return fail("--exec needs a console line");
       options.StartupSteps.push_back({false, text});
@@ -131,6 +133,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       return fail("unknown option " + arg + " (see --help)");
     }
   }
+  if (options.Watch && options.Model.empty()) return fail("--watch needs --model FILE");
   return true;
 }
 
@@ -155,6 +158,7 @@ std::string RunOptionsHelp() {
          "  --report-vsync       print the swap interval in force at exit (-1 adaptive, 1 sync, 0 none)\n"
          "  --empty-frame        draw no model, fire or console (measures the frame loop itself)\n"
          "  --model FILE         draw this ASE file instead of the bundled hall, lit, framed from above\n"
+         "  --watch              load the model again when it or one of its textures changes\n"
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"

@@ -45,18 +45,11 @@ bool TMainForm::RunStartupSteps(const std::vector<TStartupStep>& steps, std::str
 
 void TMainForm::TypeIntoConsole(const std::string& line) {
   for (char c : line) Console->KeyPress(static_cast<uint8_t>(c));
-  Console->KeyPress(VK_RETURN);
+  Console->EnterLine(false);  // the user's history keeps only what the user typed
 }
 
 void TMainForm::RunScript(const std::string& text) {
-  WriteAboveInputLine([&] { RunConsoleLine(text); });
-}
-
-void TMainForm::WriteAboveInputLine(const std::function<void()>& write) {
-  const bool atPrompt = Console->Lines.Count() > 0 && Console->Lines[Console->Lines.Count() - 1] == ">";
-  if (atPrompt) Console->Lines.Delete(Console->Lines.Count() - 1);
-  write();
-  if (atPrompt) Console->AddPrompt();
+  Console->AboveInputLine([&] { RunConsoleLine(text); });
 }
 
 }  // namespace halvane

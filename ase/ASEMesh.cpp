@@ -160,6 +160,16 @@ bool TMeshASE::Load(const std::string& FileName) {
     LoadError = e.what();
     loaded = false;
   }
+  // What a user's model could be read of is drawn by its surfaces too; should
+  // even those fail, in plain grey.
+  if (Kind == TMeshKind::UserModel && !surfaces.SurfaceOf && FaceCount() <= MaxFaces) {
+    try {
+      LoadModelTextures(surfaces);
+    } catch (const std::exception&) {
+      surfaces.Surfaces.assign(1, TMeshSurface{});
+      surfaces.SurfaceOf = [](const TASEGeomObject&, int32_t) -> size_t { return 0; };
+    }
+  }
   // Too many faces draw nothing, also when the reading failed after them.
   if (FaceCount() > MaxFaces) {
     ReleaseBuffer();

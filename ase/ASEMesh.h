@@ -106,7 +106,9 @@ class TMeshASE : public TMesh {
   bool UseVertexNormals = false;
   bool Culling = true;
   // The hall: by material number, shared between materials that name the
-  // same file; a user's model: one per distinct texture. Owned together.
+  // same file; a user's model: one per distinct texture file. Owned
+  // together; each texture's Name is its file's name as on disk (the hall:
+  // as the bitmap wrote it).
   std::vector<std::shared_ptr<TTexture>> Textures;
   int32_t DrawnCount = 0;
   // Read by Load: false keeps the immediate mode even where the context
@@ -141,7 +143,8 @@ class TMeshASE : public TMesh {
   TGLBufferFunctions bufferGL_;
   uint32_t buffer_ = 0;  // 0: immediate mode from drawList_.Corners
   uint64_t textureBytes_ = 0;
-  bool colored_ = false;  // the corners' colours are sent: a user's model
+  std::vector<std::string> texturePaths_;  // a user's model: the file of each of Textures
+  bool colored_ = false;                   // the corners' colours are sent: a user's model
   bool headlight_ = true;
 };
 

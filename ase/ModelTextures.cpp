@@ -122,8 +122,8 @@ int32_t TMeshASE::ModelTextureSlot(const std::string& name, const std::string& l
         continue;
       }
       // Two names for one file (with and without extension) share it.
-      for (size_t slot = 0; slot < Textures.size(); ++slot)
-        if (Textures[slot]->Name == path) return static_cast<int32_t>(slot);
+      for (size_t slot = 0; slot < texturePaths_.size(); ++slot)
+        if (texturePaths_[slot] == path) return static_cast<int32_t>(slot);
       auto texture = std::make_shared<TTexture>();
       texture->Mipmaps = true;
       texture->QuietFailures = true;
@@ -144,8 +144,9 @@ int32_t TMeshASE::ModelTextureSlot(const std::string& name, const std::string& l
       }
       if (ok) {
         std::vector<uint8_t>().swap(texture->Image.Data);  // GL holds the pixels now
-        texture->Name = path;
+        texture->Name = std::filesystem::path(path).filename().string();
         Textures.push_back(std::move(texture));
+        texturePaths_.push_back(path);
         return static_cast<int32_t>(Textures.size() - 1);
       }
       note(PrintableText(path) + " (" + PrintableText(reason.empty() ? "not loaded" : reason) + ")");

@@ -19,7 +19,7 @@ uint16_t VirtualKeyFromSDL(SDL_Keycode key) {
     case SDLK_ESCAPE:
       return VK_ESCAPE;
     case SDLK_SPACE:
-      return 32;
+      return VK_SPACE;
     case SDLK_LEFT:
       return VK_LEFT;
     case SDLK_UP:

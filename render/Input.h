@@ -14,6 +14,7 @@ enum : uint16_t {
   VK_TAB = 9,
   VK_RETURN = 13,
   VK_ESCAPE = 27,
+  VK_SPACE = 32,
   VK_PRIOR = 33,  // PageUp
   VK_NEXT = 34,   // PageDown
   VK_LEFT = 37,

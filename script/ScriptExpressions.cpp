@@ -150,16 +150,20 @@ size_t TArrayExpr::FlatIndex() {
   return n;
 }
 
-void TArrayExpr::Eval(Variant& value) {
+size_t TArrayExpr::SelectElement() {
   if (ScriptHostTerminated()) throw EStop();
   try {
-    const size_t n = FlatIndex();
-    value = Item->Value.AsArray().Element(n);
+    return FlatIndex();
   } catch (const ERuntimeError&) {
     throw;
   } catch (const std::exception& e) {
     throw ERuntimeError(MessageOf(e), Position);
   }
+}
+
+void TArrayExpr::Eval(Variant& value) {
+  const size_t n = SelectElement();  // before the array is looked at: it checks that there is one
+  value = Item->Value.AsArray().Element(n);
 }
 
 void TArrayExpr::Assign(const Variant& value) {

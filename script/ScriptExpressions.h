@@ -175,6 +175,13 @@ class TArrayExpr : public TVarExpr {
   // Evaluates every index once, in order, and gives the element's number in the variable's array (first index
   // fastest); an index outside its dimension raises ERTE.
   size_t FlatIndex();
+  // What Eval does before it reads the element: the stop test, then FlatIndex, its errors at this position.
+  size_t SelectElement();
+  // Appends to element n of the variable's String array, copying the array first should another value share
+  // it; the caller has checked the length.
+  void AppendToElement(size_t n, std::string_view tail) {
+    Item->Value.MutableArray().AppendStringAt(n, tail);
+  }
 
   std::vector<std::unique_ptr<TExpr>> Indices;
 
@@ -258,7 +265,8 @@ class TFuncExpr final : public TExpr {
 
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
-  // message pass made only when it ended normally, as a raised signal would skip it.
+  // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
+  // matched, the statement runs on the call's nodes without the protocol's storage.
   TCompletion Execute();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored

@@ -150,6 +150,36 @@ bool IsAppendTo(const TExpr& node, const TDataItem& item) {
   return tail.NodeKind() != TExprKind::Var || static_cast<const TVarExpr&>(tail).Item != &item;
 }
 
+namespace {
+
+// Whether two index nodes name the same index without running code: the same constant, or the same variable.
+bool SameIndex(const TExpr& a, const TExpr& b) {
+  if (a.NodeKind() != b.NodeKind()) return false;
+  if (a.NodeKind() == TExprKind::Const) {
+    return static_cast<const TConstExpr&>(a).Value == static_cast<const TConstExpr&>(b).Value;
+  }
+  return a.NodeKind() == TExprKind::Var &&
+         static_cast<const TVarExpr&>(a).Item == static_cast<const TVarExpr&>(b).Item;
+}
+
+}  // namespace
+
+bool IsElementAppendTo(const TExpr& node, const TArrayExpr& element) {
+  if (node.NodeKind() != TExprKind::Func) return false;
+  const TFuncExpr& call = static_cast<const TFuncExpr&>(node);
+  if (!dynamic_cast<const TAddFunc*>(call.Func) || call.Args().size() != 2) return false;
+  const TExpr& head = *call.Args()[0];
+  const TExpr& tail = *call.Args()[1];
+  if (head.NodeKind() != TExprKind::Array) return false;
+  const TArrayExpr& read = static_cast<const TArrayExpr&>(head);
+  if (read.Item != element.Item || read.Indices.size() != element.Indices.size()) return false;
+  for (size_t d = 0; d < read.Indices.size(); ++d) {
+    if (!SameIndex(*read.Indices[d], *element.Indices[d])) return false;
+  }
+  return tail.NodeKind() == TExprKind::Const ||
+         (tail.NodeKind() == TExprKind::Var && static_cast<const TVarExpr&>(tail).Item != element.Item);
+}
+
 void RegisterArithmeticFunctions(TFuncs& funcs) {
   RegisterBuiltin<TNegFunc>(funcs, "~", MULT, {{MULT}});
   RegisterBuiltin<TAddFunc>(funcs, "+", ADD, {{MULT, MULT}, {STRING, STRING}});

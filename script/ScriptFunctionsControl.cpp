@@ -26,6 +26,17 @@ inline bool IsTrue(TExpr* condition, Variant& scratch) {
   return BooleanOf(condition->ValueOf(scratch));
 }
 
+// An IF's condition, computed as the call protocol computes an argument passed by value: a call's flat code
+// alone where its calls would only compute, else the call.
+inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
+  bool value;
+  if (condition->NodeKind() == TExprKind::Func && CallsOnlyCompute() &&
+      static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
+    return value;
+  }
+  return BooleanOf(condition->ValueOf(scratch));
+}
+
 // A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
 // normally or raises.
 inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
@@ -190,6 +201,49 @@ void DirectSetAppend(TExprList args, Variant& result) {
   result.Clear();
 }
 
+// The tail of an element's append when it holds a String now, else null.
+const std::string* StringTail(TExpr* node) {
+  const Variant* value = nullptr;
+  if (node->NodeKind() == TExprKind::Const) {
+    value = &static_cast<TConstExpr*>(node)->Value;
+  } else if (!(static_cast<TVarExpr*>(node)->Item->TypeFlags & VOID)) {
+    value = &static_cast<TVarExpr*>(node)->Item->Value;
+  }
+  return value && value->Kind() == TVarKind::String ? &value->AsString() : nullptr;
+}
+
+// a[i] := a[i] + t for an element of a String array (IsElementAppendTo), once the join's site has matched
+// (STRING, STRING): t is appended to the element in place, the array copied first only when another value
+// shares it. The join's stop test, the element's stop test and index errors, the length check and the
+// join's message pass come where the calls would have them; the assignment's second look at the same
+// indices finds the same element, for nothing runs between that could change the array. Where the join's
+// message pass reaches the host now (it may run code that changes the array), or the tail holds no String,
+// the calls' steps run.
+void DirectSetElementAppend(TExprList args, Variant& result) {
+  TArrayExpr& target = *static_cast<TArrayExpr*>(args[0]);
+  TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
+  TArrayExpr& head = *static_cast<TArrayExpr*>(join.Args()[0]);
+  const TCallSite& site = join.Site();
+  const std::string* tail = StringTail(join.Args()[1]);
+  const Variant& held = target.Item->Value;
+  if (!site.MatchHolds() || site.Pattern != 1 || !tail || join.Func->PassDue() ||
+      held.Kind() != TVarKind::Array || held.AsArray().ElementFlag() != STRING) {
+    DirectSet<false, TExprKind::Func>(args, result);
+    return;
+  }
+  size_t n = 0;
+  try {
+    join.Func->CheckStop();
+    n = head.SelectElement();
+    CheckStringLength(held.AsArray().StringAt(n).size() + tail->size());
+    join.Func->ProcessMessages();
+  } catch (...) {
+    join.RethrowAsCall();
+  }
+  target.AppendToElement(n, *tail);
+  result.Clear();
+}
+
 class TSetFunc final : public TFunction {
  public:
   using TFunction::TFunction;
@@ -198,6 +252,10 @@ class TSetFunc final : public TFunction {
   TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
     const TVarExpr& target = VarNode(args[0]);
     const TExprKind kind = args[1]->NodeKind();
+    if (target.NodeKind() == TExprKind::Array && (target.Item->TypeFlags & STRING) &&
+        IsElementAppendTo(*args[1], static_cast<const TArrayExpr&>(target))) {
+      return &DirectSetElementAppend;
+    }
     if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
     // The variable's flags are watched, so a String variable is bound anew should it ever change.
     if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
@@ -246,10 +304,12 @@ using TContinueFunc = TSignalFunc<TCompletion::Continue>;
 // Pattern 1 is an IF whose statement was empty: only its condition ran.
 class TIfFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TIfFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
+    if (ConditionHolds(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
     return TCompletion::Normal;
   }
 };
@@ -257,10 +317,12 @@ class TIfFunc final : public TStatementFunc {
 // Pattern 1 has no else statement.
 class TIfElseFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TIfElseFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (IsTrue(args[0], scratch)) return RunStatement(args[1], scratch);
+    if (ConditionHolds(args[0], scratch)) return RunStatement(args[1], scratch);
     if (pat == 0) return RunStatement(args[2], scratch);
     return TCompletion::Normal;
   }
@@ -300,7 +362,9 @@ class TRepeatFunc final : public TStatementFunc {
 // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
 class TForFunc final : public TStatementFunc {
  public:
-  using TStatementFunc::TStatementFunc;
+  TForFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = true;
+  }
   TCompletion Execute(int, TExprList args) override {
     Variant scratch;
     TVarExpr& variable = VarNode(args[0]);

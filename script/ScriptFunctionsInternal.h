@@ -185,6 +185,9 @@ class TBinaryFunc final : public TFunction {
 // Whether `node` is a call of the built-in + joining the variable `item` and anything but that variable: the
 // assignment of such a call to the same variable appends in place.
 bool IsAppendTo(const TExpr& node, const TDataItem& item);
+// Whether `node` is element + tail for this very element, its indices constants or variables, and a tail
+// that is a constant or another variable: reading them runs no code.
+bool IsElementAppendTo(const TExpr& node, const TArrayExpr& element);
 
 // Integer kinds (also the byte and 16-bit ones a host may store).
 inline bool IsIntegerValue(const Variant& value) {

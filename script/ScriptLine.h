@@ -16,4 +16,10 @@ namespace halvane {
 bool RunScriptLine(TScript& script, const std::string& line,
                    const std::function<void(const std::string&)>& print);
 
+// The same for a text a tool knows more of: the failure's message comes with
+// the 1-based position in the text that a script error names, or 0 for any
+// other failure, so that the tool can say where that is.
+bool RunScriptText(TScript& script, const std::string& text,
+                   const std::function<void(const std::string& message, int position)>& report);
+
 }  // namespace halvane

@@ -47,6 +47,10 @@ class TFunction {
   virtual TCompletion Execute(int pat, TExprList args);
   // Whether the function is such a statement.
   bool IsStatement() const { return statement_; }
+  // Whether Execute reads each argument passed by value once, in order, before it runs anything else, and
+  // through what reads a node as the call protocol would compute it (ValueOf, or a condition's test): then
+  // a statement whose site has matched hands Execute its own nodes, and nothing is computed before.
+  bool ReadsValuesFirst() const { return readsValuesFirst_; }
 
   void AddPattern(std::unique_ptr<TTypes> types);
   void AddPattern(std::initializer_list<int> params) { AddPattern(std::make_unique<TTypes>(params)); }
@@ -87,7 +91,8 @@ class TFunction {
   TCompletion CallAt(TExprList args, Variant& result, TCallSite& site);
 
  protected:
-  bool statement_ = false;  // set by the statements, blocks and loops
+  bool statement_ = false;         // set by the statements, blocks and loops
+  bool readsValuesFirst_ = false;  // set by those of them that read their values so
 
  private:
   TFuncs* owner_ = nullptr;
@@ -179,8 +184,13 @@ inline TCompletion TFuncExpr::Execute() {
   if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
   try {
     Func->CheckStop();
-    if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-    const TCompletion completion = Func->ExecuteOnSite(argList_, site_);
+    TCompletion completion;
+    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty())) {
+      completion = Func->Execute(site_.Pattern, argList_);  // what the site would pass, or the same read
+    } else {
+      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
+      completion = Func->ExecuteOnSite(argList_, site_);
+    }
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
   } catch (...) {

@@ -212,6 +212,10 @@ class TVariantArray {
   void SetIntegerAt(size_t n, int32_t value) { integers_[n] = value; }
   void SetFloatAt(size_t n, double value) { floats_[n] = value; }
   void SetBooleanAt(size_t n, bool value) { booleans_[n] = value; }
+  // The element n of a String array, read in place and grown at its end; the caller keeps it within
+  // MaxStringLength.
+  const std::string& StringAt(size_t n) const { return strings_[n]; }
+  void AppendStringAt(size_t n, std::string_view tail) { strings_[n].append(tail); }
   // Gives the last dimension `size` elements, keeping those that remain; the new ones are empty-initialised.
   void ResizeLast(int size);
 

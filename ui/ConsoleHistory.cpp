@@ -66,12 +66,16 @@ constexpr uint64_t kMaxHistoryFileSize = 1 << 20;
 
 }  // namespace
 
-std::string DefaultConsoleHistoryPath() {
+std::string StateFilePath(const std::string& name) {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/halvane/console_history";
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/halvane/" + name;
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/halvane/console_history";
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/halvane/" + name;
   return "";
+}
+
+std::string DefaultConsoleHistoryPath() {
+  return StateFilePath("console_history");
 }
 
 void TConsoleHistory::UseFile(const std::string& path) {
@@ -112,7 +116,7 @@ void TConsoleHistory::Save() {
                      ReplaceFileContents(path_, content, &error, 0600) == TFileFault::None;
   if (!saved && !saveFailureReported_) {
     saveFailureReported_ = true;
-    std::fprintf(stderr, "Could not save the console history to %s: %s\n", path_.c_str(), error.c_str());
+    std::fprintf(stderr, "Could not save the %s to %s: %s\n", what_.c_str(), path_.c_str(), error.c_str());
   }
 }
 

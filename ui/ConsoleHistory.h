@@ -1,23 +1,30 @@
 // TConsoleHistory: the lines entered on the console, the last 100, kept
 // between runs in a file of the user's state folder. The console adds each
 // entered line and recalls them with Ctrl+Up and Ctrl+Down; the main window
-// names the file.
+// names the file. halvane-script's prompt keeps its lines the same way in a
+// file of its own (it builds this file alone, without the rest of ui).
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace halvane {
 
-// $XDG_STATE_HOME/halvane/console_history, or ~/.local/state/halvane/...
-// when XDG_STATE_HOME is unset, empty or relative; empty when neither that
-// nor HOME is set.
+// $XDG_STATE_HOME/halvane/NAME, or ~/.local/state/halvane/NAME when
+// XDG_STATE_HOME is unset, empty or relative; empty when neither that nor
+// HOME is set.
+std::string StateFilePath(const std::string& name);
+// StateFilePath("console_history").
 std::string DefaultConsoleHistoryPath();
 
 class TConsoleHistory {
  public:
   static constexpr size_t kMaxEntries = 100;
+
+  // `what` names the history in the message of a failed save.
+  explicit TConsoleHistory(std::string what = "console history") : what_(std::move(what)) {}
 
   // Reads the entries kept in path (none when it does not exist, is not a
   // regular file or holds more than 1 MiB, which the history never does) and
@@ -44,6 +51,7 @@ class TConsoleHistory {
 
   std::deque<std::string> entries_;
   std::string path_;
+  std::string what_;
   bool saveFailureReported_ = false;
 };
 

@@ -15,6 +15,28 @@ bool IsQuote(char c) {
   return c == '\'' || c == '"';
 }
 
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool HasLowerCase(std::string_view text) {
+  for (const char c : text)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+
+bool HasUpperCase(std::string_view text) {
+  for (const char c : text)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 std::string WrapText(std::string_view text, std::string_view breakStr, std::string_view breakChars,
@@ -101,45 +123,82 @@ void TConsole::SetVisible(uint8_t shown) {
 
 void TConsole::Write(std::string_view text) {
   // Joining the lines and reading them back changes only the lines that hold
-  // a CR or LF, and the list knows which ones may. A zero byte ends the new
-  // text but is kept in an old line: it must not cut off the lines after it.
+  // a CR or LF, and the list knows which ones may. A zero byte in a message
+  // (a file name given with one, say) shows as \0, so that nothing after it
+  // is lost; one in an old line is kept as it is.
   ScrollOffset = 0;
   Lines.SplitLineEnds();
-  Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
+  if (text.find('\0') == std::string_view::npos) {
+    Lines.AddText(WrapText(text, "\r\n", "\t -.", MaxLineLength));
+    return;
+  }
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  Lines.AddText(WrapText(shown, "\r\n", "\t -.", MaxLineLength));
 }
 
 void TConsole::KeyPress(uint8_t code) {
-  // While OnLine runs, the last line is the running line or its output, not
-  // an input line: what is typed then would be written into them.
-  if (Lines.Empty() || runningLine_) return;  // no input line yet, or none now
+  // While the input line is away, the last line is the running line or its
+  // output: what is typed then would be written into them.
+  if (Lines.Empty() || inputLineAway_) return;  // no input line yet, or none now
+  if (code == 13) {
+    EnterLine(true);
+    return;
+  }
   ScrollOffset = 0;
   std::string& last = Lines[Lines.Count() - 1];
-  switch (code) {
-    case 8:
-      if (last.size() > 1) last.pop_back();
-      break;
-    case 13: {
-      if (!last.empty()) last.erase(0, 1);
-      const std::string line = last;
-      recalled_ = -1;
-      History.Add(line);
-      if (OnLine) {
-        runningLine_ = true;
-        try {
-          OnLine(line);
-        } catch (...) {
-          runningLine_ = false;
-          throw;
-        }
-        runningLine_ = false;
-      }
-      AddPrompt();
-      break;
-    }
-    default:
-      if (static_cast<int>(last.size()) + 1 <= MaxLineLength) last += static_cast<char>(code);
-      break;
+  if (code == 8) {
+    if (last.size() > 1) last.pop_back();
+  } else if (static_cast<int>(last.size()) + 1 <= MaxLineLength) {
+    last += static_cast<char>(code);
   }
+}
+
+void TConsole::EnterLine(bool remember) {
+  if (Lines.Empty() || inputLineAway_) return;
+  ScrollOffset = 0;
+  std::string& last = Lines[Lines.Count() - 1];
+  if (!last.empty()) last.erase(0, 1);
+  const std::string line = last;
+  recalled_ = -1;
+  if (remember) History.Add(line);
+  if (OnLine) {
+    inputLineAway_ = true;
+    try {
+      OnLine(line);
+    } catch (...) {
+      inputLineAway_ = false;
+      throw;
+    }
+    inputLineAway_ = false;
+  }
+  AddPrompt();
+}
+
+void TConsole::AboveInputLine(const std::function<void()>& write) {
+  if (Lines.Empty() || inputLineAway_) {
+    write();
+    return;
+  }
+  std::string input = std::move(Lines[Lines.Count() - 1]);
+  Lines.Delete(Lines.Count() - 1);
+  inputLineAway_ = true;
+  const auto putBack = [&] {
+    inputLineAway_ = false;
+    Lines.Add(std::move(input));
+  };
+  try {
+    write();
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
 }
 
 bool TConsole::KeyDown(uint16_t key, TShiftState shift) {
@@ -164,6 +223,10 @@ bool TConsole::KeyDown(uint16_t key, TShiftState shift) {
       if ((shift & ssShift) == 0) return false;
       Paste(GetClipboardText());
       return true;
+    case VK_SPACE:
+      if (!ctrl) return false;
+      Complete();
+      return true;
     default:
       return false;
   }
@@ -181,13 +244,48 @@ void TConsole::Paste(std::string_view text) {
   for (const char c : text.substr(0, text.find_first_of("\r\n"))) KeyPress(static_cast<uint8_t>(c));
 }
 
+void TConsole::Complete() {
+  if (Lines.Empty() || inputLineAway_ || !CompletionNames) return;
+  const std::string input = Lines[Lines.Count() - 1];
+  size_t start = input.size();
+  while (start > 1 && IsNameChar(input[start - 1])) --start;
+  const std::string_view typed = std::string_view(input).substr(start);
+  if (typed.empty() || (typed[0] >= '0' && typed[0] <= '9')) return;
+  std::vector<std::string> matches;
+  for (std::string& name : CompletionNames()) {
+    if (name.size() < typed.size() ||
+        !SameIgnoringCase(std::string_view(name).substr(0, typed.size()), typed))
+      continue;
+    matches.push_back(!HasLowerCase(name) && !HasUpperCase(typed) ? LowerCase(std::move(name))
+                                                                  : std::move(name));
+  }
+  if (matches.empty()) return;
+  std::sort(matches.begin(), matches.end(),
+            [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
+  size_t shared = matches[0].size();
+  for (const std::string& name : matches) {
+    size_t n = 0;
+    while (n < shared && n < name.size() && SameIgnoringCase(matches[0].substr(n, 1), name.substr(n, 1))) ++n;
+    shared = n;
+  }
+  if (start + shared <= static_cast<size_t>(MaxLineLength) && shared >= typed.size()) {
+    Lines[Lines.Count() - 1] = input.substr(0, start) + matches[0].substr(0, shared);
+    ScrollOffset = 0;
+  }
+  if (matches.size() > 1) {
+    std::string listing;
+    for (const std::string& name : matches) listing += (listing.empty() ? "" : "  ") + name;
+    WriteAboveInputLine(listing);
+  }
+}
+
 void TConsole::Scroll(int pages) {
   const long moved = static_cast<long>(ScrollOffset) + static_cast<long>(pages) * (VisibleLines - 1);
   ScrollOffset = static_cast<int>(std::clamp<long>(moved, 0, MaxScrollOffset()));
 }
 
 void TConsole::Recall(int ago) {
-  if (Lines.Empty() || runningLine_ || ago < -1 || ago >= History.Count()) return;
+  if (Lines.Empty() || inputLineAway_ || ago < -1 || ago >= History.Count()) return;
   std::string& last = Lines[Lines.Count() - 1];
   if (recalled_ < 0) typed_.assign(last, std::min<size_t>(1, last.size()));
   recalled_ = ago;

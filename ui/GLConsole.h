@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/Input.h"
 #include "render/Timer.h"
@@ -50,17 +51,31 @@ class TConsole {
     ScrollOffset = 0;
     Lines.Add(text);
   }
-  // Appends text wrapped at MaxLineLength with CR LF; a line already in the
-  // list that holds a CR or LF is split there.
+  // Appends text wrapped at MaxLineLength with CR LF, a zero byte shown as
+  // \0; a line already in the list that holds a CR or LF is split there.
   void Write(std::string_view text);
+  // Runs write with the input line taken off and put back after it as it
+  // was, so that what write adds lands above the input line: output that
+  // comes between entered lines (a screenshot's failure at a frame, a
+  // start-up report, a start-up script). Where there is no input line now
+  // (inside OnLine, or inside another such call), write just runs.
+  void AboveInputLine(const std::function<void()>& write);
+  void WriteAboveInputLine(std::string_view text) {
+    AboveInputLine([&] { Write(text); });
+  }
   // One typed character: 8 deletes (never the prompt), 13 enters the line
-  // (and keeps it in History), any other code is appended while the line
-  // stays within MaxLineLength. The view goes back to the bottom.
+  // (as EnterLine(true)), any other code is appended while the line stays
+  // within MaxLineLength. The view goes back to the bottom.
   void KeyPress(uint8_t code);
+  // Enter: the input line, without its prompt, stays in the list and goes to
+  // OnLine, then a new prompt follows. remember: the user typed it, so it
+  // goes into History too (lines a run gives with --exec do not).
+  void EnterLine(bool remember);
   // The keys the console takes besides typed characters, while it is shown:
   // PageUp and PageDown scroll a page, Ctrl+Up and Ctrl+Down recall entered
-  // lines, Shift+Insert pastes the clipboard. True when the key was the
-  // console's, so that the main window does not act on it too.
+  // lines, Shift+Insert pastes the clipboard, Ctrl+Space completes. True
+  // when the key was the console's, so that the main window does not act on
+  // it too.
   bool KeyDown(uint16_t key, TShiftState shift);
   // The mouse, while the console is shown: each wheel step scrolls a page
   // (steps above 0 turn away from the user: back), the middle button pastes
@@ -70,6 +85,13 @@ class TConsole {
   // Each byte of text before its first CR or LF goes through KeyPress, so the
   // length limit holds.
   void Paste(std::string_view text);
+  // Completes the name before the end of the input line from
+  // CompletionNames, letters compared without case: one match replaces the
+  // name, several extend it to what they share and are listed above the
+  // input line. A name in capitals only (a built-in) takes the case of what
+  // was typed when that has no capital. Nothing that would make the line
+  // longer than MaxLineLength.
+  void Complete();
   // Moves the view pages * (VisibleLines - 1) lines back (pages above 0) or
   // forward, no further than the first line on the top row or the bottom.
   void Scroll(int pages);
@@ -94,6 +116,8 @@ class TConsole {
   std::unique_ptr<TTimer> CursorTimer;  // 200 ms, runs ToggleCursor while shown
   bool CursorOn = false;
   std::function<void(const std::string& line)> OnLine;
+  // The names Complete chooses from; set by the owner.
+  std::function<std::vector<std::string>()> CompletionNames;
   int Width = 0;
   int Height = 0;
   TTexture Background;  // loaded by the owner
@@ -108,10 +132,12 @@ class TConsole {
   void Recall(int ago);
   int MaxScrollOffset() const { return Lines.Count() > VisibleLines ? Lines.Count() - VisibleLines : 0; }
 
-  std::string drawLine_;      // the input line with its cursor; keeps its capacity
-  int recalled_ = -1;         // the history entry in the input line; -1: none
-  std::string typed_;         // the typed line, kept while entries are recalled
-  bool runningLine_ = false;  // inside OnLine: typing and recalling wait for the new prompt
+  std::string drawLine_;  // the input line with its cursor; keeps its capacity
+  int recalled_ = -1;     // the history entry in the input line; -1: none
+  std::string typed_;     // the typed line, kept while entries are recalled
+  // Inside OnLine or AboveInputLine, the last line is not the input line:
+  // typing and recalling wait for it to come back.
+  bool inputLineAway_ = false;
 };
 
 }  // namespace halvane

@@ -149,10 +149,17 @@ void TStringList::SplitLineEnds() {
 
 // ConDump's file: all or nothing, and a FIFO, device or folder is refused
 // before anything is opened, so nothing blocks on it.
-void TStringList::SaveToFile(const std::string& fileName) const {
+bool TStringList::SaveToFile(const std::string& fileName, std::string* message) const {
   std::string reason;
   const TFileFault fault = ReplaceFileContents(ResolveWritePath(fileName), Text(), &reason);
-  if (fault != TFileFault::None) throw std::runtime_error(ReplaceFileMessage(fileName, fault, reason));
+  if (fault == TFileFault::None) return true;
+  if (message) *message = ReplaceFileMessage(fileName, fault, reason);
+  return false;
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const {
+  std::string message;
+  if (!SaveToFile(fileName, &message)) throw std::runtime_error(message);
 }
 
 }  // namespace halvane

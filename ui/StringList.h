@@ -58,6 +58,10 @@ class TStringList {
   // folder) or is read-only for the user, and "Cannot write file NAME:
   // REASON; ..." when writing fails; either way the target is left as it was.
   void SaveToFile(const std::string& fileName) const;
+  // The same, reporting by result: false with the message in *message. The
+  // message is whole even where the name holds a zero byte (an exception's
+  // text would end there).
+  bool SaveToFile(const std::string& fileName, std::string* message) const;
 
   std::deque<std::string>::const_iterator begin() const { return strings_.begin(); }
   std::deque<std::string>::const_iterator end() const { return strings_.end(); }

@@ -128,6 +128,15 @@ TEST_F(EngineCommandsTest, HelpListsEveryDeclarationOfTheRegistryTheFiveFirst) {
   }
 }
 
+TEST_F(EngineCommandsTest, CompletionNamesAreTheCommandsAsDeclaredAndTheBuiltInWords) {
+  const std::vector<std::string> names = CompletionNames(form_->Funcs);
+  for (const char* name :
+       {"ConDump", "GLRenderer", "Print", "CameraX", "Keep", "INTTOSTR", "WHILE", "FORMAT"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  for (const std::string& name : names)
+    EXPECT_EQ(name.find_first_of("+-*/<>=~:;( "), std::string::npos) << name << " is no word";
+}
+
 TEST_F(EngineCommandsTest, ArgumentsAreCheckedByTheDeclarations) {
   const struct {
     const char* line;
@@ -179,6 +188,19 @@ TEST_F(EngineCommandsTest, PrintWritesValuesAndStringArgumentsTakeTheirText) {
             (std::vector<std::string>{"1.5 6Truex", "", "aFalse"}));
   EXPECT_EQ(lines.back().rfind("Console dump at ", 0), 0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the file 2 only";
+}
+
+// A zero byte in a file name would have the system write the file named by
+// the part before it; the name is refused and the message shows it whole.
+TEST_F(EngineCommandsTest, AFileNameWithAZeroByteIsRefusedAndShownWhole) {
+  const std::filesystem::path dir = TempDir();
+  std::filesystem::current_path(dir);
+  EXPECT_EQ(Run("ConDump('x' + #0 + 'y'); ConDump('dump.txt')"), "");
+  std::filesystem::current_path(SourceDir());
+  std::ifstream dump(dir / "dump.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nCannot create file x\\0y\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
 TEST_F(EngineCommandsTest, CameraSetsWhatItsReadersReturnAsFloats) {

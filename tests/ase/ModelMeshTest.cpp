@@ -174,6 +174,19 @@ TEST_F(ModelMeshTest, VertexColoursMultiplyTheColourAndTheTexture) {
   EXPECT_TRUE(Near(At(0.8f, 0.2f), {255, 255, 0}, 1)) << "face 1 textured white";
 }
 
+// A file cut off after its first object: what was read is drawn with its
+// material, as the program shows it when there is no model before it.
+TEST_F(ModelMeshTest, AModelThatFailsHalfWayDrawsWhatWasRead) {
+  const auto mesh =
+      Load("*MATERIAL_LIST {\n" + Material(0, Bitmap("magenta.tga")) + "}\n" +
+               SquareObject("Read", 0, 0, 0.8f, 0, 0, "*MATERIAL_REF 0") + "*GEOMOBJECT { *MESH {",
+           false);
+  EXPECT_EQ(mesh->LoadError, "Brackets do not match!");
+  Draw(*mesh);
+  EXPECT_EQ(mesh->DrawnCount, 1);
+  EXPECT_EQ(At(0, 0), kMagenta);
+}
+
 // Four materials name one file in different ways and share its texture; a
 // missing file is reported once with every place it was looked for, the
 // materials after the first counted; a name without extension is found as
@@ -199,8 +212,9 @@ TEST_F(ModelMeshTest, TexturesAreFoundLoadedOnceSharedAndReportedOnce) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   ASSERT_EQ(mesh->Textures.size(), 3u) << "green, gauge and bad: each loaded once";
   for (const auto& texture : mesh->Textures) EXPECT_TRUE(texture->Image.Data.empty()) << "pixels freed";
-  EXPECT_EQ(mesh->Textures[1]->Name, dir_ + "/extra/Gauge.TGA");
-  EXPECT_EQ(mesh->Textures[2]->Name, dir_ + "/extra/bad.tga");
+  EXPECT_EQ(mesh->Textures[1]->Name, "Gauge.TGA")
+      << "from the extra folder, gauge.bmp beside the model refused";
+  EXPECT_EQ(mesh->Textures[2]->Name, "bad.tga");
   const std::string t = dir_ + "/Textures/", m = dir_ + "/m/", e = dir_ + "/extra/";
   ASSERT_EQ(mesh->Messages.size(), 4u);
   EXPECT_EQ(mesh->Messages[0], "Could not load texture missing.tga (for material 4): tried " + t +

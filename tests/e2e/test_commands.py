@@ -145,6 +145,24 @@ class CommandsTest(unittest.TestCase):
         self.assertIn("Cannot create file no/such/shot.png", "".join(r.after("Screenshot('no/such/shot.png'); Frame")))
 
 
+    def test_a_failing_screenshot_prints_above_the_input_line_never_into_it(self):
+        r = Run(self, "--bench")
+        with XSession() as x:
+            r.start(x)
+            x.wait_for_window("^[0-9]+$|^Halvane$")
+            time.sleep(0.8)
+            x.key("Tab")
+            time.sleep(0.3)
+            x.type("Screenshot('no/x.png')")
+            x.key("Return")
+            time.sleep(0.5)  # frames go by: the message comes at the next one
+            x.type("ab")
+            time.sleep(0.3)
+            x.key("Escape")
+            r.finish()
+        at = r.lines.index("Screenshot('no/x.png')")
+        self.assertEqual(r.lines[at + 1:], ["Cannot create file no/x.png", ">ab"])
+
 class SettingsTest(unittest.TestCase):
     def test_model_shows_another_file_and_keeps_it_when_the_next_cannot_be_read(self):
         r = Run(self, *execs("Model('m/cube.ASE')", "Camera(0, 0, 5, 0, 0)"))

@@ -88,7 +88,12 @@ class ConsoleKeysTest(unittest.TestCase):
         self.assertNotEqual(back[:9 * ROW], unscrolled[:9 * ROW])
 
     def test_history_is_kept_between_runs_and_ctrl_up_leaves_the_camera_alone(self):
-        s = self.session("--exec", "About;", "--exec", "x := 'a\\b'")
+        # Only what the user types goes into the history, never the run's --exec lines.
+        s = self.session("--exec", "GLRenderer;")
+        for line in ("About;", "x := 'a\\b'"):
+            s.x.type(line)
+            s.x.key("Return")
+            time.sleep(0.3)
         s.finish()
         with open(os.path.join(self.state, "halvane", "console_history"), "rb") as f:
             self.assertEqual(f.read(), b"About;\nx := 'a\\\\b'\n")
@@ -116,6 +121,22 @@ class ConsoleKeysTest(unittest.TestCase):
                          [f"Could not save the console history to {blocker}/halvane/console_history: Not a directory"])
         self.assertEqual(lines[9:11], ["About;", "-" * 76])
         self.assertEqual(lines[-2:], ["x := 1", ">"])
+
+    def test_ctrl_space_completes_a_command_and_lists_several(self):
+        s = self.session()
+        s.x.type("GLRen")
+        s.x.key("ctrl+space")
+        s.x.key("Return")
+        time.sleep(0.3)
+        s.x.type("x := Camera")
+        s.x.key("ctrl+space")
+        time.sleep(0.3)
+        lines, _, _ = s.finish()
+        self.assertEqual(lines[9], "GLRenderer")
+        self.assertIn("llvmpipe", lines[10])
+        self.assertEqual(lines[-1], ">x := Camera")
+        # The listing, wrapped at the console's width.
+        self.assertEqual("".join(lines[11:-1]), "Camera  CameraPitch  CameraX  CameraY  CameraYaw  CameraZ")
 
     def test_shift_insert_and_the_middle_button_paste_up_to_the_line_break(self):
         s = self.session()

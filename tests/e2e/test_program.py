@@ -97,6 +97,15 @@ class InputTest(unittest.TestCase):
         self.assertGreater(p.frames(out), 0)
         return camera(out)
 
+    def test_where_the_pointer_is_at_start_up_turns_no_view(self):
+        for corner in [(0, 0), (1023, 767)]:
+            with self.subTest(corner=corner), XSession() as x:
+                x.xdotool("mousemove", str(corner[0]), str(corner[1]))
+                p = Program(x, "--mode", "640x480", "--windowed", "--frames", "5", "--report-camera")
+                code, out, err = p.finish()
+                self.assertEqual(code, 0, err)
+                self.assertEqual(camera(out), [0.0, 2.0, 0.0, 0.0, 0.0])
+
     def test_still_mouse_turns_nothing_and_the_camera_starts_at_eye_height(self):
         x, y, z, pitch, yaw = self.run_with_input(lambda x: None)
         self.assertEqual((x, y, z, pitch, yaw), (0.0, 2.0, 0.0, 0.0, 0.0))

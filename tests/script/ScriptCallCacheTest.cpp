@@ -279,6 +279,25 @@ TEST(ScriptCallCacheTest, StringsGrownInPlaceKeepValueSemantics) {
       "s := 'abc'; FOR i := 1 TO 3 DO s := s + (1 + i)",
       "s := 'abcdefghijklmnopqrstuvwxyz'; FOR i := 1 TO 3 DO s := s + Retype('s', "
       "'abcdefghijklmnopqrstuvwxyz0123' + IntToStr(i)); Print(s)",
+      // An element grown in place: shared with a copy of the array, two indices, out of bounds, beyond the
+      // longest String, and with the tail, the array or its shape changed in mid-loop.
+      "SetArray(b, STRING, 3); FOR i := 1 TO 30 DO b[1] := b[1] + 'xy'; Print(b[1], length(b[1]), b[0])",
+      "SetArray(b, STRING, 2); b[0] := 'abc'; c := b; FOR i := 1 TO 3 DO BEGIN b[0] := b[0] + '!'; "
+      "Print(b[0], c[0]) END",
+      "SetArray(b, STRING, 2, 2); j := 1; t := 'q'; FOR i := 1 TO 5 DO b[j, 1] := b[j, 1] + t; "
+      "Print(b[1, 1], b[0, 1])",
+      "SetArray(b, STRING, 2); FOR i := 0 TO 3 DO BEGIN b[i] := b[i] + 'z'; Print(b[i]) END",
+      "s := 'x'; FOR i := 1 TO 20 DO s := s + s; SetArray(b, STRING, 1); FOR i := 1 TO 3 DO BEGIN "
+      "b[0] := b[0] + s; Print(length(b[0])) END",
+      "SetArray(b, STRING, 2); t := 'a'; FOR i := 1 TO 4 DO BEGIN b[1] := b[1] + t; IF i = 2 THEN "
+      "Retype('t', 5); Print(b[1]) END",
+      "SetArray(b, STRING, 3); FOR i := 1 TO 4 DO BEGIN b[2] := b[2] + 'k'; IF i = 2 THEN SetArray(b, 2) "
+      "END",
+      "SetArray(b, STRING, 2); FOR i := 1 TO 3 DO BEGIN b[1] := b[1] + 'k'; IF i = 2 THEN SetArray(b, "
+      "INTEGER, 2) END",
+      "SetArray(b, STRING, 2); FOR i := 1 TO 3 DO BEGIN b[1] := b[1] + 'k'; IF i = 2 THEN Retype('b', "
+      "'str') END",
+      "SetArray(b, STRING, 2); FOR i := 1 TO 3 DO b[k] := b[k] + 'k'",
   };
   for (const char* text : cases) {
     ExpectSamePaths(text);
@@ -305,6 +324,12 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
        [](TScript& script, int processed) {
          if (processed % 3 == 0) ItemNamed(script, "T")->SetValue(Variant("=+"));
        }},
+      // The array of an element grown in place given anew, or a shorter one, by a pass.
+      {"SetArray(b, STRING, 3); FOR i := 1 TO 30 DO BEGIN b[2] := b[2] + 'ab'; Print(b[2]) END",
+       [](TScript& script, int processed) {
+         const int size[] = {3 - processed % 2};
+         if (processed % 3 == 0) ItemNamed(script, "B")->SetValue(Variant(TVariantArray(STRING, size)));
+       }},
       // Five calls an iteration, so that the passes of a host looked at every eighth call land on each.
       {"s := 'abcdefghijklmnopqrstuvwxyz'; t := '-'; FOR i := 1 TO 30 DO BEGIN s := s + t; Print(s) END",
        [](TScript& script, int processed) {
@@ -322,6 +347,7 @@ TEST(ScriptCallCacheTest, MessagesThatChangeVariablesOrStopTheScript) {
       };
       ExpectSamePaths("x := 0; WHILE TRUE DO x := x + 1 * 2", false, stopAt, host);
       ExpectSamePaths(append, false, stopAt, host);
+      ExpectSamePaths("SetArray(b, STRING, 2); WHILE TRUE DO b[1] := b[1] + 'z'", false, stopAt, host);
     }
   }
 }

@@ -1,7 +1,9 @@
 // break, continue and exit at every nesting of statements and loops, from the script and from a host
 // command: the lines printed, how the run ended, and the host's message passes and stop questions, which
-// show where the calls between the signal and the loop that takes it were cut short. The counts were taken
-// from the engine as it raised every signal as an exception, and a loop that leaves early must keep them.
+// show where the calls between the signal and the loop that takes it were cut short; and IF, ELSE and FOR
+// statements, with errors raised inside them, which take a shorter way once their sites have matched. The
+// counts were taken from the engine as it raised every signal as an exception and ran every statement through
+// the whole call protocol, and the shorter ways must keep them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,6 +125,29 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
        "Runtimeerror: Too many arguments for function BREAK! [Position 20]", 0, 3, 0, 1},
       {"z := 0; WHILE TRUE DO BEGIN IF z = 1 THEN y := 1 div (z - 1); z := 1; continue END", "",
        "Runtimeerror: Division by zero [Position 50]", 7, 15, 0, 2},
+      // IF, ELSE and FOR once their sites have matched, with errors raised inside them.
+      {"SetArray(a, INTEGER, 5); s := 0; FOR i := 0 TO 6 DO IF a[i] > 0 THEN s := s + 1 ELSE a[i] := i; "
+       "Print(s)",
+       "", "Runtimeerror: Array index (5) out of bounds (dimension 1 has bounds [0..4]) [Position 56]", 22,
+       29, 2, 4},
+      {"n := 0; FOR i := 1 TO 20 DO IF i mod 3 = 0 THEN n := n + 1 ELSE IF i mod 5 = 0 THEN n := n + 10 ELSE "
+       "IF i > 18 THEN break; Print(n)",
+       "26 \n", "true", 121, 125, 14, 22},
+      {"b := TRUE; FOR i := 1 TO 6 DO BEGIN IF b THEN Print(i) ELSE BEGIN b := NOT b; continue END; b := NOT "
+       "b END",
+       "1 \n3 \n5 \n", "true", 28, 40, 3, 6},
+      {"FOR i := 1 TO 3 DO FOR j := i TO 3 DO IF (i + j) mod 2 = 0 THEN Print(i, j)",
+       "1 1 \n1 3 \n2 2 \n3 3 \n", "true", 34, 34, 4, 6},
+      {"FOR i := 1 TO 4 DO BEGIN IF i = 3 THEN y := 'a'; IF i < 3 THEN y := i; Print(y) END", "1 \n2 \n",
+       "Runtimeerror: Variable Y expects type INTEGER instead of type STRING. [Position 40]", 17, 22, 2, 4},
+      {"i := 0; REPEAT i := i + 1; IF i mod 2 = 0 THEN continue ELSE IF i > 7 THEN exit; Print(i) UNTIL "
+       "FALSE",
+       "1 \n3 \n5 \n7 \n", "true", 48, 61, 5, 11},
+      {"n := 5; FOR i := 1 TO n DO BEGIN n := n - 1; FOR j := n DOWNTO 1 DO IF j = 2 THEN break ELSE "
+       "Print(i, j) END",
+       "1 4 \n1 3 \n2 3 \n4 1 \n", "true", 44, 50, 5, 8},
+      {"z := 0; FOR i := 1 TO 3 DO IF 10 div (2 - i) > z THEN Print(i)", "1 \n",
+       "Runtimeerror: Division by zero [Position 34]", 8, 13, 1, 2},
   };
   for (const TSignalCase& c : cases) {
     const TSignalOutcome every = RunUnder(c.text, 1);

@@ -56,9 +56,13 @@ TEST(ScriptTool, EveryInputLineIsANewText) {
                                "Print(x)\n"
                                "Print('go on')\r\n"
                                "CONST N = 2; Print(N * N)\n");
-  const TCommandResult result = RunTool("< " + ShellQuote(input.string()));
-  EXPECT_EQ(result.output, "1\nRuntimeerror: Variable X is not defined. [Position 7]\ngo on\n4\n");
-  EXPECT_EQ(result.status, 1);
+  // "-" names standard input, which runs the same way.
+  for (const std::string arguments : {"< ", "- < "}) {
+    const TCommandResult result = RunTool(arguments + ShellQuote(input.string()));
+    EXPECT_EQ(result.output, "1\nRuntimeerror: Variable X is not defined. [Position 7]\ngo on\n4\n")
+        << arguments;
+    EXPECT_EQ(result.status, 1) << arguments;
+  }
   std::filesystem::remove(input);
   EXPECT_EQ(RunTool("< /dev/null").status, 0);
 }
@@ -79,13 +83,43 @@ TEST(ScriptTool, AFileRunsAsOneTextOfCrLfLines) {
   const auto broken = WriteFile("broken.hs", "Print('a\nb')\n");
   result = RunTool(ShellQuote(broken.string()));
   EXPECT_EQ(result.output,
-            "Syntaxerror: End of string constant not found (end of line) (\"\r\", 13) [Position 9]\n");
+            broken.string() +
+                ":1:9: Syntaxerror: End of string constant not found (end of line) (\"\r\", 13) "
+                "[Position 9]\n");
   EXPECT_EQ(result.status, 1);
   std::filesystem::remove(broken);
 
   result = RunTool(ShellQuote((std::filesystem::temp_directory_path() / "halvane-no-such-file.hs").string()));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("Exception : Cannot open file"), std::string::npos);
+}
+
+// A file's errors name their place in it before the engine's own message: the line by the file's line ends
+// (LF, CR LF or CR), the column in characters of that line.
+TEST(ScriptTool, FileErrorsNameTheirLineAndColumn) {
+  const struct {
+    const char* content;
+    const char* output;  // after what the script printed, and after the file's name
+  } cases[] = {
+      {"s := 0;\r\nFOR i := 1 TO 3 DO\n  s := s + ;\nPrint(s)\n",
+       ":3:12: Syntaxerror: Expression expected. [Position 41]\n"},
+      {"x := 1;\rPrint(y)", ":2:7: Runtimeerror: Variable Y is not defined. [Position 16]\n"},
+      {"x := 0;\n\n\tPrint(1 div x)", ":3:10: Runtimeerror: Division by zero [Position 21]\n"},
+      // At the end of a line: the line end belongs to it.
+      {"Print(1);\nx := 'ab",
+       ":2:9: Syntaxerror: End of string constant not found (end of line) (\"\r\", 13) "
+       "[Position 20]\n"},
+      // A failure that is no script error has no place but the file.
+      {"break", ": Exception : \n"},
+  };
+  const auto file = std::filesystem::temp_directory_path() / "halvane-script-test-place.hs";
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.content;
+    const TCommandResult result = RunTool(ShellQuote(file.string()));
+    EXPECT_EQ(result.output, file.string() + c.output) << c.content;
+    EXPECT_EQ(result.status, 1) << c.content;
+  }
+  std::filesystem::remove(file);
 }
 
 // Only a regular file is read, and only up to 64 MiB; nothing blocks on a FIFO or reads a device for ever.
@@ -126,7 +160,8 @@ TEST(ScriptTool, AnEndlessInputLineStopsAtTheLimit) {
 TEST(ScriptTool, MessagesKeepTheirNulBytes) {
   const auto file = WriteFile("nul.hs", std::string("Print(1)\0Print(2)", 17));
   EXPECT_EQ(RunTool(ShellQuote(file.string())).output,
-            std::string("Syntaxerror: Invalid character (\"\0\", 0) [Position 9]\n", 53));
+            file.string() +
+                ":1:9: " + std::string("Syntaxerror: Invalid character (\"\0\", 0) [Position 9]\n", 53));
   std::filesystem::remove(file);
   EXPECT_EQ(RunTool("-e " + ShellQuote("Print(StrToInt('a'#0'b'))")).output,
             std::string("Runtimeerror: 'a\0b' is not a valid integer value [Position 7]\n", 62));

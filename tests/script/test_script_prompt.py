@@ -1,5 +1,5 @@
-"""halvane-script at a terminal: a prompt whose lines are edited, recalled from the history and run one by one
-as the console runs them. The tool runs on a pseudo-terminal, typed at as a user types; the test skips (exit
+"""halvane-script at a terminal: a prompt whose lines are edited, recalled from a history kept between runs and
+run one by one as the console runs them, except that variables keep their values from line to line. The tool runs on a pseudo-terminal, typed at as a user types; the test skips (exit
 status 77) where no pseudo-terminal can be had."""
 import os
 import select
@@ -16,15 +16,17 @@ UP = b"\x1b[A"
 
 
 class Session:
-    """The tool on a fresh pseudo-terminal, with a home of its own so no user's editline settings apply."""
+    """The tool on a fresh pseudo-terminal, with a home of its own so no user's editline settings or history
+    apply; `state`, when given, is the state folder it keeps its history in."""
 
-    def __init__(self):
+    def __init__(self, state=None):
         import pty
 
         self.home = tempfile.TemporaryDirectory()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update(TERM="xterm", HOME=self.home.name, LC_ALL="C.UTF-8")
+            os.environ["XDG_STATE_HOME"] = state or os.path.join(self.home.name, "state")
             os.execv(TOOL, [TOOL])
         self.seen = b""
 
@@ -94,11 +96,17 @@ class PromptTest(unittest.TestCase):
         self.session = Session()
         self.session.expect_prompt()
 
-    def test_lines_run_one_by_one_as_on_the_console(self):
+    def test_lines_run_one_by_one_and_keep_their_variables(self):
         s = self.session
         s.run(b"x := 6 * 7; Print(x)", b"42\n")
-        # Each line is a text of its own: its variables start empty.
-        s.run(b"Print(x)", b"Runtimeerror: Variable X is not defined. [Position 7]\n")
+        # Each line is a text of its own, as on the console, but what earlier lines assigned is still there.
+        s.run(b"Print(x); y := 'a'", b"42\n")
+        s.run(b"y := y + 'b'; SetArray(a, INTEGER, 2); a[1] := x; z := 0; z := 1 div z",
+              b"Runtimeerror: Division by zero [Position 66]\n")
+        s.run(b"Print(y, a[1], Type(a))", b"ab42100\n")  # also what a line assigned before it failed
+        # A variable keeps the type of its first value, as in one script.
+        s.run(b"x := 'text'", b"Runtimeerror: Variable X expects type INTEGER instead of type STRING. [Position 1]\n")
+        s.run(b"Print(w)", b"Runtimeerror: Variable W is not defined. [Position 7]\n")
         s.run(b"Print(", b"Syntaxerror: Expression expected. [Position 6]\n")
         self.assertEqual(s.end(), 1)  # a line failed
 
@@ -113,6 +121,25 @@ class PromptTest(unittest.TestCase):
         s.run("Print('é', length('é'))".encode(), "é2\n".encode())
         s.run(UP, "é2\n".encode())
         self.assertEqual(s.end(), 0)
+
+    def test_history_is_kept_between_runs(self):
+        self.assertEqual(self.session.end(), 0)
+        with tempfile.TemporaryDirectory() as state:
+            first = Session(state)
+            first.expect_prompt()
+            first.run(b"Print('one')", b"one\n")
+            first.run(b"Print('two')", b"two\n")
+            first.run(b"Print('two')", b"two\n")  # a repeat is one entry
+            self.assertEqual(first.end(), 0)
+            with open(os.path.join(state, "halvane", "script_history"), "rb") as f:
+                self.assertEqual(f.read(), b"Print('one')\nPrint('two')\n")
+            second = Session(state)
+            second.expect_prompt()
+            second.run(UP + UP, b"one\n")
+            second.run(UP + UP, b"two\n")  # the line just run is the latest now
+            self.assertEqual(second.end(), 0)
+            with open(os.path.join(state, "halvane", "script_history"), "rb") as f:
+                self.assertEqual(f.read(), b"Print('one')\nPrint('two')\nPrint('one')\nPrint('two')\n")
 
     def test_ctrl_c_stops_a_script_or_drops_a_typed_line(self):
         s = self.session

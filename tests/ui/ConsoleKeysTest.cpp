@@ -130,6 +130,43 @@ TEST_F(ConsoleKeysTest, RecallKeepsTheLastHundredWithinTheLengthLimit) {
   EXPECT_EQ(Last().size(), 39u) << "the limit holds after a recall";
 }
 
+// Ctrl+Space completes the name before the end of the input line; several
+// matches extend it to what they share and are listed above it.
+TEST_F(ConsoleKeysTest, CtrlSpaceCompletesTheNameBeforeTheCursor) {
+  console_->CompletionNames = [] {
+    return std::vector<std::string>{"ConDump", "Camera", "CameraYaw", "CameraX", "INTTOSTR", "IF", "INC"};
+  };
+  const std::string full = std::string(31, 'x') + "+";  // 33 of the 39 characters with the prompt
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string input;  // afterwards
+    TLines listed;      // the lines written above the input line
+  } cases[] = {
+      {"one match, in its declared case", "con", ">ConDump", {}},
+      {"several share a part", "x := cam", ">x := Camera", {"Camera  CameraX  CameraYaw"}},
+      {"the shared part is there already", "i", ">i", {"if  inc  inttostr"}},
+      {"a built-in takes lower case", "a := intt", ">a := inttostr", {}},
+      {"and capitals", "INT", ">INTTOSTR", {}},
+      {"no match", "zz", ">zz", {}},
+      {"no name before the cursor", "x := ", ">x := ", {}},
+      {"a number is no name", "1i", ">1i", {}},
+      {"too long for the line", full + "Con", ">" + full + "Con", {}},
+  };
+  for (const auto& c : cases) {
+    console_->AddPrompt();
+    Type(c.typed);
+    const int before = console_->Lines.Count();
+    EXPECT_TRUE(Key(VK_SPACE, ssCtrl)) << c.name;
+    EXPECT_EQ(Last(), c.input) << c.name;
+    const TLines all = Lines();
+    EXPECT_EQ(TLines(all.begin() + before - 1, all.end() - 1), c.listed) << c.name;
+  }
+  EXPECT_FALSE(Key(VK_SPACE)) << "a plain space is a typed character";
+  console_->SetVisible(0);
+  EXPECT_FALSE(Key(VK_SPACE, ssCtrl));
+}
+
 TEST_F(ConsoleKeysTest, PasteTypesUpToTheFirstLineBreak) {
   const struct {
     const char* name;

@@ -44,7 +44,7 @@ TEST_F(GLConsoleTest, WriteWrapsAtMaxLineLength) {
        {"Syntax error near ", "\"aaaa bbbb cccc dddd eeee ffff\" at 3"}},
       {"a word of 50 letters", std::string(50, 'w'), {std::string(50, 'w')}},
       {"line ends in the text", "one\r\ntwo\nthree\n\rfour\r\n", {"one", "two", "three", "", "four"}},
-      {"a zero byte ends the text", std::string("ab\0cd", 5), {"ab"}},
+      {"a zero byte shows as \\0", std::string("Cannot create file a\0b", 22), {"Cannot create file a\\0b"}},
   };
   for (const auto& c : cases) {
     const int before = console_->Lines.Count();
@@ -70,13 +70,14 @@ TEST_F(GLConsoleTest, WriteSplitsOldLinesAtTheirLineEnds) {
 }
 
 // The console's lines as the rule builds them on every Write: all lines
-// joined, each followed by CR LF, the wrapped text appended (up to a zero
-// byte) and the whole read back, a line ending at CR, LF or CR LF.
+// joined, each followed by CR LF, the wrapped text (its zero bytes shown as
+// \0) appended and the whole read back, a line ending at CR, LF or CR LF.
 TLines ReadBackAfterWrite(const TLines& lines, std::string_view text, int maxCol) {
   std::string joined;
   for (const std::string& line : lines) joined.append(line).append("\r\n");
-  const std::string wrapped = WrapText(text, "\r\n", "\t -.", maxCol);
-  joined.append(wrapped, 0, wrapped.find('\0'));
+  std::string shown;
+  for (const char c : text) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  joined.append(WrapText(shown, "\r\n", "\t -.", maxCol));
   TLines result;
   for (size_t p = 0; p < joined.size();) {
     const size_t end = joined.find_first_of("\r\n", p);
@@ -210,6 +211,37 @@ TEST_F(GLConsoleTest, EnterHandsTheLineToOnLineThenAddsAPrompt) {
   Type("y");
   EXPECT_THROW(Type("\r"), std::runtime_error);
   EXPECT_EQ(Last(), "y") << "no new prompt after a failing callback";
+}
+
+// Output between entered lines goes above the input line, which stays as
+// typed; inside a running line (or a nested call) it is plain output.
+TEST_F(GLConsoleTest, OutputAboveTheInputLineLeavesItAsTyped) {
+  console_->AddPrompt();
+  Type("ab");
+  console_->WriteAboveInputLine("a frame's message");
+  EXPECT_EQ(Added(), (TLines{"a frame's message", ">ab"}));
+  Type("c");
+  EXPECT_EQ(Last(), ">abc");
+
+  console_->AboveInputLine([&] {
+    Type("typed meanwhile");  // a key from a message pass: no input line to take it
+    console_->Write("first");
+    console_->WriteAboveInputLine("nested");
+  });
+  EXPECT_EQ(Added(), (TLines{"a frame's message", "first", "nested", ">abc"}));
+
+  console_->OnLine = [&](const std::string&) { console_->WriteAboveInputLine("reply"); };
+  Type("\r");
+  EXPECT_EQ(Added(), (TLines{"a frame's message", "first", "nested", "abc", "reply", ">"}));
+
+  console_->OnLine = [](const std::string&) {};
+  Type("typed");
+  console_->EnterLine(true);
+  Type("given");
+  console_->EnterLine(false);
+  EXPECT_EQ(console_->History.Entries(), (std::deque<std::string>{"abc", "typed"}))
+      << "a line entered for the user stays out of the history";
+  EXPECT_EQ(Last(), ">");
 }
 
 // A script that processes messages while it runs lets keys reach the

@@ -115,6 +115,20 @@ TEST_F(GLTextureTest, BmpRowsArriveWithoutTheirPadding) {
   EXPECT_EQ(LevelPixels(GL_RGB, 3, 2), rgb);
 }
 
+// A 32-bit BMP whose fourth bytes are set uploads them as alpha.
+TEST_F(GLTextureTest, BmpWithAlphaUploadsRgba) {
+  TBytes bytes = MakeBMP(1, 2, {0, 0, 0, 0, 0, 0});
+  bytes.resize(54);
+  PutU16(bytes, 28, 32);
+  PutU32(bytes, 2, 62);
+  bytes.insert(bytes.end(), {3, 2, 1, 40, 6, 5, 4, 0});
+  TTexture texture;
+  ASSERT_TRUE(texture.LoadFromFile(WriteFile(dir_, "alpha.bmp", bytes))) << texture.LoadError();
+  EXPECT_EQ(texture.GetFormat(), static_cast<uint32_t>(GL_RGBA));
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
+  EXPECT_EQ(LevelPixels(GL_RGBA, 1, 2), (TBytes{1, 2, 3, 40, 4, 5, 6, 0}));
+}
+
 TEST_F(GLTextureTest, JpegUploadsOpaqueRgb) {
   TTexture texture;
   ASSERT_TRUE(texture.LoadFromFile(WriteJPEG(dir_, "a.Jpg", 8, 8, TBytes(8 * 8 * 3, 200))));

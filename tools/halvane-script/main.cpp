@@ -1,17 +1,21 @@
-// halvane-script: runs the engine's script language outside the engine. A file runs as one text, -e runs its
-// argument, and without either every line of standard input runs on its own, as console lines do: typed at a
-// prompt with line editing and history when standard input is a terminal. One host command, Print, writes
-// values; errors print the way the console prints them.
+// halvane-script: runs the engine's script language outside the engine. A file runs as one text, its errors
+// preceded by their place in it; -e runs its argument; without either (or with "-") every line of standard
+// input runs on its own, as console lines do. At a terminal the lines are typed at a prompt with line editing
+// and a history kept between runs, and there a variable keeps its value from one line to the next. One host
+// command, Print, writes values; errors print the way the console prints them.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TerminalPrompt.h"
+#include "TextPlace.h"
 #include "files/RegularFile.h"
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
@@ -19,15 +23,19 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptLine.h"
 #include "script/ScriptValueText.h"
+#include "ui/ConsoleHistory.h"
 
 namespace halvane {
 namespace {
 
-constexpr const char* kHelp = R"(Usage: halvane-script FILE      run the file's text
+constexpr const char* kHelp = R"(Usage: halvane-script FILE      run the file's text; errors start with
+                                FILE:LINE:COLUMN:
        halvane-script -e TEXT   run TEXT
-       halvane-script           run every line of standard input on its own; at a
+       halvane-script [-]       run every line of standard input on its own; at a
                                 terminal, lines are typed at a prompt with editing
-                                and history (Up and Down), and Ctrl+D ends
+                                and history (Up and Down, kept between runs), a
+                                variable keeps its value from line to line, and
+                                Ctrl+D ends
        halvane-script --help    show this text
 
 The language (keywords and names are case-blind):
@@ -76,6 +84,13 @@ class TToolHost final : public IScriptHost {
 // Runs one text; prints its error the way the console does. False when it failed.
 bool RunText(TScript& script, const std::string& text) {
   return RunScriptLine(script, text, [](const std::string& message) { std::cout << message << '\n'; });
+}
+
+// Runs a file's text; its error is preceded by the place it names in the file.
+bool RunFileText(TScript& script, const std::string& file, const std::string& text) {
+  return RunScriptText(script, text, [&](const std::string& message, int position) {
+    std::cout << PlacePrefix(file, text, position) << message << '\n';
+  });
 }
 
 // The lines of `bytes` joined with CR LF, each line ending with one, as a string list gives its text. Lines
@@ -141,13 +156,30 @@ bool RunInputLines(TScript& script) {
   return !failed;
 }
 
+// A prompt is for trying things out: the variables a line has assigned (also before it failed) keep their
+// values for the lines after it, as the script's predefined items, which no compile drops and no run resets.
+// Their types stay fixed as in one script.
+void KeepVariables(TScript& script) {
+  std::vector<std::unique_ptr<TDataItem>> kept;
+  for (const TDataItem* item : script.DataItems()) {
+    if (item->Predefined || (item->TypeFlags & VOID) || !dynamic_cast<const TVariable*>(item)) continue;
+    auto variable = std::make_unique<TVariable>(item->Name);
+    variable->SetValue(item->Value);
+    kept.push_back(std::move(variable));
+  }
+  for (auto& variable : kept) script.AddPredefined(std::move(variable));
+}
+
 // The prompt at a terminal: each line typed runs as a text of its own, and goes into the history that Up and
-// Down walk. Ctrl+C stops the line's script and the prompt comes back; Ctrl+D on an empty line ends.
+// Down walk, which is kept in the user's state folder like the console's. Ctrl+C stops the line's script and
+// the prompt comes back; Ctrl+D on an empty line ends.
 bool RunPrompt(TScript& script) {
   TTerminalPrompt prompt("halvane-script");
+  TConsoleHistory history("script history");
+  history.UseFile(StateFilePath("script_history"));
+  for (const std::string& entry : history.Entries()) prompt.Remember(entry);
   bool failed = false;
   std::string line;
-  std::string last;
   for (;;) {
     interrupted = 0;
     const TTerminalPrompt::TRead got = prompt.Read(line);
@@ -157,14 +189,16 @@ bool RunPrompt(TScript& script) {
     }
     if (got == TTerminalPrompt::TRead::End) break;
     if (line.empty()) continue;
-    if (line != last) prompt.Remember(line);  // a line run again does not fill the history
-    last = line;
+    // A line run again does not fill the history.
+    if (history.Count() == 0 || history.Recent(0) != line) prompt.Remember(line);
+    history.Add(line);
     if (line.size() > kMaxText) {
       std::cout << kLineTooLong << '\n';
       failed = true;
       continue;
     }
     failed |= !RunText(script, line);
+    KeepVariables(script);
     std::cout.flush();
   }
   std::cout << '\n';
@@ -173,13 +207,14 @@ bool RunPrompt(TScript& script) {
 
 int Main(int argc, char** argv) {
   std::string text;
+  std::string file;  // the file the text came from, if any
   bool fromInput = false;
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::cout << kHelp;
     return 0;
   }
-  if (argc == 1) {
+  if (argc == 1 || (argc == 2 && first == "-")) {
     fromInput = true;
   } else if (argc == 3 && first == "-e") {
     text = argv[2];
@@ -191,6 +226,7 @@ int Main(int argc, char** argv) {
       return 1;
     }
     text = JoinLines(bytes);
+    file = argv[1];
   } else {
     std::cerr << "halvane-script: bad arguments; see halvane-script --help\n";
     return 1;
@@ -222,6 +258,8 @@ int Main(int argc, char** argv) {
   bool failed = false;
   if (fromInput) {
     failed = !(isatty(STDIN_FILENO) ? RunPrompt(script) : RunInputLines(script));
+  } else if (!file.empty()) {
+    failed = !RunFileText(script, file, text);
   } else {
     failed = !RunText(script, text);
   }
