@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace halvane {
@@ -29,8 +30,8 @@ std::string TFrameStats::Report() const {
   std::sort(sorted.begin(), sorted.end());
   const auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    const size_t i =
-        std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5));
+    const size_t i = std::min(sorted.size() - 1,
+                              static_cast<size_t>(std::llround(q * static_cast<double>(sorted.size() - 1))));
     return sorted[i];
   };
   // Frames per second over the intervals between frames.

@@ -23,12 +23,20 @@ if(HALVANE_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
-# halvane_library(NAME SOURCES... [LINKS ...])
+# halvane_library(NAME SOURCES... [LINKS ...]): one module's library, static
+# unless BUILD_SHARED_LIBS is on (then with a SONAME of the version's first two
+# numbers). Inside the tree it sees every header; installed, only the public
+# ones under include/halvane/. Installed as Halvane::NAME without "halvane_".
 function(halvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  add_library(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                            $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  string(REGEX REPLACE "^halvane_" "" exported ${name})
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${exported} VERSION ${PROJECT_VERSION}
+                                           SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set_property(GLOBAL APPEND PROPERTY HALVANE_LIBRARIES ${name})
 endfunction()
 
 # halvane_test(NAME SOURCES... [LINKS ...]): one GoogleTest executable whose

@@ -51,7 +51,8 @@ TGLFont& Font() {
 void FuzzConsole(const uint8_t* data, size_t size) {
   TConsole console(Font());
   if (size == 0) return;
-  console.MaxLineLength = static_cast<int8_t>(data[0]);
+  // The first byte is a signed length on purpose: negative and zero lengths are inputs too.
+  console.MaxLineLength = static_cast<int8_t>(data[0]);  // NOLINT(bugprone-signed-char-misuse)
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const size_t end = std::min(rest.find('\0'), rest.size());
   console.Write(rest.substr(0, end));
@@ -63,7 +64,7 @@ void FuzzConsole(const uint8_t* data, size_t size) {
 
 void FuzzWrapText(const uint8_t* data, size_t size) {
   if (size < 3) return;
-  const int maxCol = static_cast<int8_t>(data[0]);
+  const int maxCol = static_cast<int8_t>(data[0]);  // NOLINT(bugprone-signed-char-misuse): signed on purpose
   std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::string_view breakStr = rest.substr(0, std::min<size_t>(data[1] % 4, rest.size()));
   rest.remove_prefix(breakStr.size());

@@ -62,33 +62,44 @@ void TVariable::Clear() {
   TypeFlags = VAR | VOID;
 }
 
-TExpr::TExpr(TExprKind kind, std::string_view name, int position)
-    : Name(UpperCase(name)), Position(position), kind_(kind) {}
+TExpr::TExpr(TExprKind kind, int position) : Position(position), kind_(kind) {}
+
+std::string_view TExpr::Name() const {
+  switch (kind_) {
+    case TExprKind::Const:
+      break;
+    case TExprKind::Var:
+    case TExprKind::Array:
+      return static_cast<const TVarExpr*>(this)->Item->Name;
+    case TExprKind::Func:
+      return static_cast<const TFuncExpr*>(this)->Func->Name();
+  }
+  return {};
+}
 
 TConstExpr::TConstExpr(Variant value, int position)
-    : TExpr(TExprKind::Const, "", position), Value(std::move(value)) {}
+    : TExpr(TExprKind::Const, position), Value(std::move(value)) {}
 
 TVarExpr::TVarExpr(int position, TDataItem* item) : TVarExpr(TExprKind::Var, position, item) {}
 
-TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item)
-    : TExpr(kind, item->Name, position), Item(item) {}
+TVarExpr::TVarExpr(TExprKind kind, int position, TDataItem* item) : TExpr(kind, position), Item(item) {}
 
 bool TVarExpr::IsPlainVariable() const {
   return NodeKind() == TExprKind::Var && typeid(*Item) == typeid(TVariable);
 }
 
 void TVarExpr::RaiseNotDefined() const {
-  throw ERuntimeError(FillMessage(SNotDefined, {Name}), Position);
+  throw ERuntimeError(FillMessage(SNotDefined, {Item->Name}), Position);
 }
 
 void TVarExpr::RaiseExpectsType(const Variant& value) const {
   constexpr int shown = ARRAY | ValueMask;
-  throw ERTE(FillMessage(SExpectsType,
-                         {Name, TypeName(Item->TypeFlags & shown), TypeName(TypeOfValue(value) & shown)}));
+  throw ERTE(FillMessage(
+      SExpectsType, {Item->Name, TypeName(Item->TypeFlags & shown), TypeName(TypeOfValue(value) & shown)}));
 }
 
 void TVarExpr::ResizeArray(int high) {
-  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
+  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Item->Name}));
   if (Item->Value.Kind() != TVarKind::Array) throw std::runtime_error(SInvalidOperation);
   if (high < -1 || high == std::numeric_limits<int>::max()) throw std::runtime_error(SArrayCreateError);
   Item->Value.MutableArray().ResizeLast(high + 1);
@@ -107,7 +118,7 @@ void TArrayExpr::CheckDimensions() const {
 }
 
 void TArrayExpr::RaiseDimensions() const {
-  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Name}));
+  if (Item->TypeFlags & VOID) throw ERTE(FillMessage(SNotDefined, {Item->Name}));
   const int dimensions = Item->Value.Kind() == TVarKind::Array ? Item->Value.AsArray().DimCount() : 0;
   throw ERTE(FillMessage("Bad number of indices (%d instead of %d)",
                          {std::to_string(Indices.size()), std::to_string(dimensions)}));
@@ -171,8 +182,8 @@ void TArrayExpr::Assign(const Variant& value) {
     CheckDimensions();
     const int valueFlags = TypeOfValue(value);
     if ((valueFlags & Item->TypeFlags & BasicMask) == 0) {
-      throw ERTE(
-          FillMessage(SExpectsType, {Name, TypeName(Item->TypeFlags & ValueMask), TypeName(valueFlags)}));
+      throw ERTE(FillMessage(SExpectsType,
+                             {Item->Name, TypeName(Item->TypeFlags & ValueMask), TypeName(valueFlags)}));
     }
     const size_t n = FlatIndex();
     Item->Value.MutableArray().SetElement(n, value);
@@ -184,26 +195,33 @@ void TArrayExpr::Assign(const Variant& value) {
 }
 
 void TCallSite::RecordFlags() {
+  for (TWatched& watched : Near) watched.Matched = *watched.TypeFlags;
   for (TWatched& watched : Watched) watched.Matched = *watched.TypeFlags;
-  for (size_t i = 0; i < 2; ++i) Near[i] = i < Watched.size() ? Watched[i] : TWatched{&kNoFlags, 0};
-  FewWatched = Watched.size() <= 2;
 }
 
 void TCallSite::Prepare(TExprList args) {
   const size_t count = args.size();
   Args = args;
-  ArgFlags.resize(count, 0);
-  Effective.resize(count, 0);
-  Passed.resize(count, nullptr);
+  flags_.assign(2 * count, 0);
+  Passed.assign(count, nullptr);
   Eager.clear();
-  Eager.reserve(count);
-  Wrapped.resize(count);  // made at the match, for the arguments computed before the call
+  Wrapped.clear();  // sized at the first match that computes an argument before the call
   Watched.clear();
-  Watched.reserve(count);
+  size_t watched = 0;
+  for (TExpr* arg : args) {
+    if (arg->NodeKind() == TExprKind::Var || arg->NodeKind() == TExprKind::Array) ++watched;
+  }
+  FewWatched = watched <= 2;
+  Near[0] = Near[1] = {&kNoFlags, 0};
+  size_t near = 0;
   for (TExpr* arg : args) {
     const TExprKind kind = arg->NodeKind();
-    if (kind == TExprKind::Var || kind == TExprKind::Array) {
-      Watched.push_back({&static_cast<TVarExpr*>(arg)->Item->TypeFlags, 0});
+    if (kind != TExprKind::Var && kind != TExprKind::Array) continue;
+    const TWatched entry{&static_cast<TVarExpr*>(arg)->Item->TypeFlags, 0};
+    if (FewWatched) {
+      Near[near++] = entry;
+    } else {
+      Watched.push_back(entry);
     }
   }
   Pattern = -1;
@@ -212,22 +230,29 @@ void TCallSite::Prepare(TExprList args) {
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
-    : TExpr(TExprKind::Func, name, position), Func(funcs.Find(Name)) {
-  if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {Name}), position);
+    : TExpr(TExprKind::Func, position), Func(funcs.Find(UpperCase(name))) {
+  if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {UpperCase(name)}), position);
   ResultType = Func->ResultType();
   if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
 // A long operator chain is a deep tree, and freeing it recurses as deep as it is.
 TFuncExpr::~TFuncExpr() {
-  if (StackIsLow()) WithFreshStack([this] { args_.clear(); });
+  const auto freeArgs = [this] {
+    for (TExpr* arg : argList_) delete arg;
+  };
+  if (StackIsLow()) {
+    WithFreshStack(freeArgs);
+  } else {
+    freeArgs();
+  }
 }
 
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
   argList_.push_back(arg.get());
-  args_.push_back(std::move(arg));
+  static_cast<void>(arg.release());  // the list owns it now
 }
 
 void TFuncExpr::Eval(Variant& value) {

@@ -92,12 +92,14 @@ class TExpr {
   void EvalNode(Variant& value);
 
   TExprKind NodeKind() const { return kind_; }
+  // The upper-case name of the variable or function; empty for a constant. Read from the item or the
+  // function, so that a node keeps no copy of it.
+  std::string_view Name() const;
 
-  std::string Name;  // upper case; empty for constants
-  int Position;      // 1-based text position of the node's token; -1 for nodes the compiler makes up
+  int Position;  // 1-based text position of the node's token; -1 for nodes the compiler makes up
 
  protected:
-  TExpr(TExprKind kind, std::string_view name, int position);
+  TExpr(TExprKind kind, int position);
 
  private:
   TExprKind kind_;
@@ -218,29 +220,34 @@ struct TCallSite {
   // Takes the watched arguments' flags as they are now as the ones matched.
   void RecordFlags();
 
+  // The flags of the last call's arguments, and their effective flags in the pattern they matched.
+  std::span<int> ArgFlags() { return {flags_.data(), Args.size()}; }
+  std::span<int> Effective() { return {flags_.data() + Args.size(), Args.size()}; }
+
   TExprList Args;
-  std::vector<int> ArgFlags;
-  std::vector<int> Effective;
   int Pattern = -1;              // the pattern ArgFlags matched; -1 before the first match
   bool Cached = false;           // whether that match is kept for the next call
   TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
   std::vector<TExpr*> Passed;    // for the cached match: the nodes Eval receives
-  std::vector<TEager> Eager;     // for the cached match, in argument order
-  std::vector<std::unique_ptr<TConstExpr>> Wrapped;  // per argument; null until one is computed
+  std::vector<TEager> Eager;     // for the cached match, in argument order; empty for most statements
+  // Per argument once one is computed before a call (empty until then); null until that argument is.
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
   // The arguments whose flags can change from call to call are variables and array elements: their item's
   // flags as they were at the match. A constant's and a call's flags stay what they were then.
   struct TWatched {
     const int* TypeFlags;
     int Matched;
   };
-  std::vector<TWatched> Watched;
-  // The first two of Watched, and for a shorter list an entry that always holds.
+  // Most calls watch one or two arguments: they are kept in Near, with an entry that always holds for a
+  // shorter list, and Watched holds the list only when it is longer.
   TWatched Near[2] = {{&kNoFlags, 0}, {&kNoFlags, 0}};
+  std::vector<TWatched> Watched;
   bool FewWatched = true;  // Near stands for the whole list
   bool Busy = false;       // in use by a call that has not returned
 
  private:
   static constexpr int kNoFlags = 0;
+  std::vector<int> flags_;  // ArgFlags, then Effective
 };
 
 class TFuncExpr final : public TExpr {
@@ -292,8 +299,7 @@ class TFuncExpr final : public TExpr {
   bool StepFlat(TFlatCode::TSlot& out) const;
   bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
-  std::vector<std::unique_ptr<TExpr>> args_;
-  std::vector<TExpr*> argList_;
+  std::vector<TExpr*> argList_;  // owned: freed with the node
   TCallSite site_;
   std::unique_ptr<TFlatCode> flat_;
   // How often the node may still make its flat code: a few times, for variables that change their kind now

@@ -23,6 +23,7 @@ bool ToInt64(long double whole, std::int64_t& value) {
   if (IsIntegerValue(value)) {
     result = Variant(WrapToInteger(-static_cast<std::int64_t>(IntegerOf(value))));
   } else {
+    RefuseArrayOperand(value);
     result = Variant(static_cast<double>(-VariantToFloat(value)));
   }
 }
@@ -38,6 +39,8 @@ using TSubFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Subtract>, TFlatOp::Subtra
 using TMulFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Multiply>, TFlatOp::Multiply>;
 
 void Divide(const Variant& a, const Variant& b, Variant& result) {
+  RefuseArrayOperand(a);
+  RefuseArrayOperand(b);
   result = Variant(static_cast<double>(VariantToFloat(a) / VariantToFloat(b)));
 }
 using TDivideFunc = TBinaryFunc<&Divide, TFlatOp::Divide>;
@@ -48,8 +51,8 @@ enum class TIntegerOp { Div, Mod };
 template <TIntegerOp Op>
 [[gnu::always_inline]] inline void IntegerDivision(const Variant& dividend, const Variant& divisor,
                                                    Variant& result) {
-  const std::int32_t a = IntegerOf(dividend);
-  const std::int32_t b = IntegerOf(divisor);
+  const std::int32_t a = IntegerOperand(dividend);
+  const std::int32_t b = IntegerOperand(divisor);
   if (b == 0) throw std::runtime_error("Division by zero");
   // The one quotient that does not fit in 32 bits; the processor traps on it.
   if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw std::runtime_error("Integer overflow");
@@ -123,6 +126,8 @@ class TFracFunc final : public TFunction {
 }  // namespace
 
 void MixedArithmetic(TArithmeticOp op, const Variant& a, const Variant& b, bool promote, Variant& result) {
+  RefuseArrayOperand(a);
+  RefuseArrayOperand(b);
   if (IsIntegerValue(a) && IsIntegerValue(b)) {
     StoreIntegerResult(ExactIntegerResult(op, IntegerOf(a), IntegerOf(b)), promote, result);
     return;

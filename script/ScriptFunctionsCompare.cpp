@@ -18,7 +18,7 @@ using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>, TFl
 using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>, TFlatOp::LessEqual>;
 
 [[gnu::always_inline]] inline void Not(const Variant& value, Variant& result) {
-  result = Variant(!BooleanOf(value));
+  result = Variant(!BooleanOperand(value));
 }
 using TNotFunc = TUnaryFunc<&Not, TFlatOp::Not>;
 
@@ -27,8 +27,8 @@ enum class TLogicOp { And, Or, Xor };
 // Both operands were evaluated before the call: there is no short cut.
 template <TLogicOp Op>
 [[gnu::always_inline]] inline void Logic(const Variant& first, const Variant& second, Variant& result) {
-  const bool a = BooleanOf(first);
-  const bool b = BooleanOf(second);
+  const bool a = BooleanOperand(first);
+  const bool b = BooleanOperand(second);
   result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
 }
 using TAndFunc = TBinaryFunc<&Logic<TLogicOp::And>, TFlatOp::And>;
@@ -39,6 +39,8 @@ using TXorFunc = TBinaryFunc<&Logic<TLogicOp::Xor>, TFlatOp::Xor>;
 
 template <TCompareOp Op>
 bool MixedCompare(const Variant& a, const Variant& b) {
+  RefuseArrayOperand(a);
+  RefuseArrayOperand(b);
   if (a.Kind() == TVarKind::String && b.Kind() == TVarKind::String) {
     // std::string compares its bytes as unsigned characters.
     return Ordered<Op>(a.AsString().compare(b.AsString()), 0);

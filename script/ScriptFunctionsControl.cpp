@@ -79,11 +79,34 @@ inline TCompletion RunStatements(TExprList statements, Variant& scratch) {
 }
 
 // A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
-// call's stop test, so every iteration lets messages through and tests for a
-// stop itself.
-[[gnu::always_inline]] inline void EndIteration(const TFunction& loop) {
+// call's stop test, and flat code in a loop makes none under a host looked at
+// every so many calls, so every iteration lets messages through and tests for
+// a stop itself. True when a stop is due: the loop then raises it with
+// RaiseStopAt, where the call it runs next would have found it.
+[[gnu::always_inline]] inline bool EndIteration(const TFunction& loop) {
   loop.ProcessMessages();
-  loop.CheckStop();
+  try {
+    loop.CheckStop();
+  } catch (const EStop&) {
+    return true;
+  }
+  return false;
+}
+
+// The stop a loop found, reported at `next`, the call that the loop would run next and whose stop test would
+// have raised it; at the loop itself when there is none (the loop runs no call).
+[[noreturn]] void RaiseStopAt(const TExpr* next) {
+  if (next == nullptr) throw EStop();
+  throw ERuntimeError(SScriptStopped, next->Position);
+}
+
+// A condition the loop runs anew for each test; any other arrived as a constant.
+inline bool IsCall(const TExpr* condition) {
+  return condition->NodeKind() == TExprKind::Func;
+}
+
+inline const TExpr* FirstStatement(TExprList body) {
+  return body.empty() ? nullptr : body[0];
 }
 
 // The statements, blocks and loops: Execute does the work, and Eval, for a caller that is not a statement
@@ -336,9 +359,10 @@ class TWhileFunc final : public TStatementFunc {
   TCompletion Execute(int, TExprList args) override {
     Variant scratch;
     TCompletion ended = TCompletion::Normal;
+    const TExprList body = args.subspan(1);
     while (IsTrue(args[0], scratch)) {
-      if (!GoesOn(RunBody(args.subspan(1), scratch), ended)) break;
-      EndIteration(*this);
+      if (!GoesOn(RunBody(body, scratch), ended)) break;
+      if (EndIteration(*this)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(body));
     }
     return ended;
   }
@@ -351,9 +375,15 @@ class TRepeatFunc final : public TStatementFunc {
   TCompletion Execute(int, TExprList args) override {
     Variant scratch;
     TCompletion ended = TCompletion::Normal;
+    const TExprList body = args.subspan(1);
     do {
-      if (!GoesOn(RunBody(args.subspan(1), scratch), ended)) break;
-      EndIteration(*this);
+      if (!GoesOn(RunBody(body, scratch), ended)) break;
+      // A stop with a constant condition that ends the loop is left to the call after it.
+      if (EndIteration(*this)) {
+        if (IsCall(args[0])) RaiseStopAt(args[0]);
+        if (IsTrue(args[0], scratch)) break;
+        RaiseStopAt(FirstStatement(body));
+      }
     } while (!IsTrue(args[0], scratch));
     return ended;
   }
@@ -387,6 +417,7 @@ class TForFunc final : public TStatementFunc {
     };
     variable.AssignNode(start);
     Variant element, next;
+    bool stopDue = false;  // found after the last iteration: raised only when another one comes
     for (;;) {
       bool inRange;
       if (counts()) {
@@ -400,6 +431,7 @@ class TForFunc final : public TStatementFunc {
                            Compare<TCompareOp::GreaterEqual>(current, end);
       }
       if (!inRange) return TCompletion::Normal;
+      if (stopDue) RaiseStopAt(FirstStatement(body));
       TCompletion ended;
       if (!GoesOn(RunBody(body, scratch), ended)) return ended;
       // The body may have changed the variable; step from what it holds now.
@@ -414,7 +446,7 @@ class TForFunc final : public TStatementFunc {
           variable.AssignNode(next);
         }
       }
-      EndIteration(*this);
+      stopDue = EndIteration(*this);
     }
   }
 };

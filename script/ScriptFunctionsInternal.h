@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 
@@ -205,6 +206,27 @@ inline std::int32_t IntegerOf(const Variant& value) {
 // Boolean.
 inline bool BooleanOf(const Variant& value) {
   return value.Kind() == TVarKind::Boolean ? value.AsBoolean() : VariantToBoolean(value);
+}
+
+// An operator works on single values: an array operand (which the patterns let through, since an array of
+// Integers shares the INTEGER flag) raises "Invalid variant operation", where converting an array for a
+// function or a condition raises "Invalid variant type conversion". Asked on the operators' paths for kinds
+// other than the usual ones.
+inline void RefuseArrayOperand(const Variant& value) {
+  if (value.Kind() == TVarKind::Array) throw std::runtime_error(SInvalidOperation);
+}
+
+// IntegerOf and BooleanOf for an operator's operand.
+inline std::int32_t IntegerOperand(const Variant& value) {
+  if (value.Kind() == TVarKind::Integer) return value.AsInteger();
+  RefuseArrayOperand(value);
+  return VariantToInteger(value);
+}
+
+inline bool BooleanOperand(const Variant& value) {
+  if (value.Kind() == TVarKind::Boolean) return value.AsBoolean();
+  RefuseArrayOperand(value);
+  return VariantToBoolean(value);
 }
 
 enum class TArithmeticOp { Add, Subtract, Multiply };

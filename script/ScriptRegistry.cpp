@@ -70,11 +70,11 @@ void TFunction::AddPattern(std::unique_ptr<TTypes> types) {
 
 int TFunction::ChoosePattern(TCallSite& site) const {
   if (patterns_.size() == 1) {
-    patterns_[0]->CheckArgs(name_, site.ArgFlags, site.Effective);
+    patterns_[0]->CheckArgs(name_, site.ArgFlags(), site.Effective());
     return 0;
   }
   for (size_t i = 0; i < patterns_.size(); ++i) {
-    if (patterns_[i]->Fits(site.ArgFlags, site.Effective)) return static_cast<int>(i);
+    if (patterns_[i]->Fits(site.ArgFlags(), site.Effective())) return static_cast<int>(i);
   }
   std::string patterns;
   for (size_t i = 0; i < patterns_.size(); ++i) {
@@ -84,7 +84,7 @@ int TFunction::ChoosePattern(TCallSite& site) const {
   throw ERTE(
       FillMessage("The arguments don't fit to a parameter pattern:\n\rArguments: %s\n\rParameter "
                   "patterns:\n\r%s\n\rFunction: %s",
-                  {TTypes(std::span<const int>(site.ArgFlags)).AsText(), patterns, name_}));
+                  {TTypes(std::span<const int>(site.ArgFlags())).AsText(), patterns, name_}));
 }
 
 TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
@@ -104,7 +104,8 @@ template <bool Statement>
                                                             TCallSite& site) {
   TSiteGuard guard(site);
   if (!site.MatchHolds()) {
-    for (size_t j = 0; j < args.size(); ++j) site.ArgFlags[j] = ArgumentFlags(*args[j]);
+    const std::span<int> flags = site.ArgFlags();
+    for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
     site.RecordFlags();
     Match(args, site);
   }
@@ -167,9 +168,10 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
   site.Eager.clear();
   const int pattern = ChoosePattern(site);
   for (size_t j = 0; j < args.size(); ++j) {
-    if ((site.Effective[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const) {
+    if ((site.Effective()[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const) {
       site.Passed[j] = args[j];
     } else {
+      if (site.Wrapped.empty()) site.Wrapped.resize(args.size());
       if (!site.Wrapped[j]) site.Wrapped[j] = std::make_unique<TConstExpr>(Variant(), -1);
       TConstExpr& wrapped = *site.Wrapped[j];
       wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
@@ -179,7 +181,7 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
   }
   site.Pattern = pattern;
   site.Cached = detail::callCachesEnabled;
-  if (site.Cached) site.Direct = Bind(pattern, args, site.Effective);
+  if (site.Cached) site.Direct = Bind(pattern, args, site.Effective());
 }
 
 void detail::RaiseStop() {

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=${HALVANE_BENCH_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_BENCH=ON >/dev/null
+cmake --preset normal -B "$build" -DHALVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 flags=()

@@ -34,8 +34,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ with libFuzzer is needed" >&2
   exit 1
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHALVANE_FUZZ=ON -DHALVANE_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 
 # ---------------------------------------------------------------------------

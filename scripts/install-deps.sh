@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
   libjpeg-dev libpng-dev libimgui-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libedit-dev
   xvfb xauth xdotool assimp-utils lua5.4 liblua5.4-dev python3
-  dpkg-dev
+  dpkg-dev file
   xclip
   imagemagick
 )

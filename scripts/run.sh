@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset normal >/dev/null
 cmake --build build -j "$(nproc)" --target HalvaneTest
 exec ./build/app/HalvaneTest "$@"

@@ -224,7 +224,7 @@ struct TConsoleReference {
       // A fan of n corners as n - 2 triangles.
       for (int k = 1; k + 1 < n; ++k) {
         for (const int corner : {0, k, k + 1}) {
-          const GLfloat* v = &feedback[static_cast<size_t>(i + corner * kValues)];
+          const GLfloat* v = &feedback[static_cast<size_t>(i) + static_cast<size_t>(corner * kValues)];
           to.positions.insert(to.positions.end(), {v[0], v[1], v[2]});
           to.colours.insert(to.colours.end(), {v[3], v[4], v[5], v[6]});
           to.texCoords.insert(to.texCoords.end(), {v[7], v[8]});

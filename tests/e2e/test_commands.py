@@ -6,7 +6,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 import unittest
 import zlib
 
@@ -149,15 +148,12 @@ class CommandsTest(unittest.TestCase):
         r = Run(self, "--bench")
         with XSession() as x:
             r.start(x)
-            x.wait_for_window("^[0-9]+$|^Halvane$")
-            time.sleep(0.8)
+            x.wait_for_main_window()
             x.key("Tab")
-            time.sleep(0.3)
             x.type("Screenshot('no/x.png')")
             x.key("Return")
-            time.sleep(0.5)  # frames go by: the message comes at the next one
+            x.wait_for_frame()  # the message comes at the next frame
             x.type("ab")
-            time.sleep(0.3)
             x.key("Escape")
             r.finish()
         at = r.lines.index("Screenshot('no/x.png')")
@@ -168,13 +164,16 @@ class SettingsTest(unittest.TestCase):
         r = Run(self, *execs("Model('m/cube.ASE')", "Camera(0, 0, 5, 0, 0)"))
         with XSession() as x:
             r.start(x)
-            x.wait_for_window("^1$")  # the caption counts the one object of the cube
+            # The caption counts the one object of the cube. A model of one's own is shown in the viewer,
+            # which leaves the pointer alone: a frame after the line is waited for as the picture it wrote.
+            window = x.wait_for_window("^1$")
             x.key("Tab")
-            time.sleep(0.3)
             x.type("Model('m/none.ASE')")
             x.key("Return")
-            time.sleep(0.5)
-            x.wait_for_window("^1$", timeout=2)
+            x.type("Screenshot('s.png')")
+            x.key("Return")
+            x.wait_until(lambda: os.path.exists(r.path("s.png")), "the picture of a frame after the line")
+            self.assertEqual(x.window_name(window), "1")
             x.key("Escape")
             r.finish()
         printed = "".join(r.after("Model('m/none.ASE')"))
@@ -188,10 +187,8 @@ class SettingsTest(unittest.TestCase):
                 r = Run(self, *execs(f"Speed({speed})"))
                 with XSession() as x:
                     r.start(x)
-                    x.wait_for_window("^[0-9]+$")
-                    time.sleep(0.5)
-                    x.hold("Up", 0.4)
-                    time.sleep(0.2)
+                    x.wait_for_main_window("^[0-9]+$")
+                    x.hold("Up", 10)
                     x.key("Escape")
                     check(camera(r.finish())[2])
 
@@ -233,13 +230,12 @@ class ScriptedFramesTest(unittest.TestCase):
         r = Run(self, "--bench")
         with XSession() as x:
             r.start(x)
-            x.wait_for_window("^[0-9]+$|^Halvane$")
-            time.sleep(0.8)
+            x.wait_for_main_window()
             x.key("Tab")
-            time.sleep(0.3)
             x.type("FOR i := 1 TO 100000 DO Frame;")
             x.key("Return")
-            time.sleep(1.5)
+            for _ in range(5):  # frames drawn by the loop: each one handles the input first
+                x.wait_for_frame()
             x.key("Escape")
             out = r.finish(timeout=30)
         self.assertIn("Script stopped.", " ".join(r.after("FOR i := 1 TO 100000 DO Frame;")))
@@ -255,19 +251,17 @@ class ScriptedFramesTest(unittest.TestCase):
         self.assertIn("Script stopped.", " ".join(r.after("WHILE TRUE DO Frame;")))
 
     def test_fps_is_the_timers_figure_once_a_second_has_passed(self):
+        # The line draws frames until the figure is there, then closes the program.
+        line = "REPEAT Frame UNTIL Fps>0; About; Quit"
         r = Run(self, "--frames", "100000")
         with XSession() as x:
             r.start(x)
-            x.wait_for_window("^[0-9]+$|^Halvane$")
-            time.sleep(1.8)
+            x.wait_for_main_window()
             x.key("Tab")
-            time.sleep(0.3)
-            x.type("IF Fps > 0 THEN About")
+            x.type(line)
             x.key("Return")
-            time.sleep(0.4)
-            x.key("Escape")
             r.finish(timeout=30)
-        self.assertEqual(len(r.after("IF Fps > 0 THEN About")), 4, r.lines)
+        self.assertEqual(len(r.after(line)), 4, r.lines)
 
 
 if __name__ == "__main__":

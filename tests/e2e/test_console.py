@@ -26,15 +26,15 @@ class ConsoleSession:
         self.x = XSession().__enter__()
         self.program = Program(self.x, "--mode", "640x480", "--windowed", "--bench", "--dump-console", self.dump,
                                *flags)
-        self.x.wait_for_window("^[0-9]+$|^Halvane$")
-        time.sleep(0.8)
+        self.x.wait_for_main_window()
         self.x.key("Tab")
-        time.sleep(0.3)
 
-    def enter(self, text):
+    def enter(self, text, wait=True):
+        """Types a line and presses Enter; waits until it ran, unless it runs until stopped or closes the program."""
         self.x.type(text)
         self.x.key("Return")
-        time.sleep(0.4)
+        if wait:
+            self.x.wait_for_frame()
 
     def finish(self, quit_key=True):
         try:
@@ -62,7 +62,6 @@ class ConsoleTest(unittest.TestCase):
     def test_banner_and_prompt_then_typed_text_after_the_prompt(self):
         s = self.session()
         s.x.type("hello there")
-        time.sleep(0.3)
         lines, _ = s.finish()
         self.assertEqual(lines, BANNER + [">hello there"])
 
@@ -122,7 +121,7 @@ class ConsoleTest(unittest.TestCase):
 
     def test_quit_closes_after_the_rest_of_the_line_ran(self):
         s = self.session()
-        s.enter("Quit; About;")
+        s.enter("Quit; About;", wait=False)
         lines, out = s.finish(quit_key=False)
         self.assertEqual(lines[9:], ["Quit; About;"] + BANNER[:4] + [">"])
 
@@ -130,8 +129,7 @@ class ConsoleTest(unittest.TestCase):
         for loop in ["WHILE TRUE DO ;", "i := 0; WHILE i >= 0 DO i := 1"]:
             with self.subTest(loop=loop):
                 s = self.session()
-                s.enter(loop)
-                time.sleep(0.5)
+                s.enter(loop, wait=False)
                 lines, _ = s.finish()
                 self.assertIn("Script stopped.", " ".join(lines[10:]))
 
@@ -141,7 +139,7 @@ class ConsoleTest(unittest.TestCase):
                 return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
 
         s = self.session()
-        s.enter("WHILE TRUE DO About;")
+        s.enter("WHILE TRUE DO About;", wait=False)
         time.sleep(3)  # by far enough to fill the console's 100,000 lines
         early = resident_bytes(s.program.process.pid)
         time.sleep(2)
@@ -155,10 +153,7 @@ class ConsoleTest(unittest.TestCase):
     def test_tab_hides_the_console_again_and_typing_then_changes_nothing(self):
         s = self.session()
         s.x.key("Tab")
-        time.sleep(0.3)
-        s.x.type("About;")
-        s.x.key("Return")
-        time.sleep(0.3)
+        s.enter("About;")
         lines, _ = s.finish()
         self.assertEqual(lines, BANNER + [">"])
 
@@ -166,7 +161,6 @@ class ConsoleTest(unittest.TestCase):
         s = self.session()
         s.x.type("x" * 80)
         s.x.key("ctrl+a", "ctrl+z")
-        time.sleep(0.3)
         lines, _ = s.finish()
         self.assertEqual(len(lines[-1]), 39)
 

@@ -4,7 +4,6 @@ X clipboard (xclip)."""
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -30,10 +29,8 @@ class KeysSession:
         self.x.state_home = state_home
         self.program = Program(self.x, "--mode", "640x480", "--windowed", "--report-camera", "--dump-console",
                                self.dump, *flags)
-        self.x.wait_for_window("^[0-9]+$|^Halvane$")
-        time.sleep(0.8)
+        self.x.wait_for_main_window()
         self.x.key("Tab")
-        time.sleep(0.5)
 
     def finish(self):
         self.x.key("Escape")
@@ -65,9 +62,9 @@ class ConsoleKeysTest(unittest.TestCase):
     def screenshot_after(self, count, drive):
         shot = os.path.join(self.state, f"shot{count}.png")
         s = self.session("--screenshot", shot, *self.exec_lines(count))
-        time.sleep(0.5)  # the font has faded in
+        s.x.wait_for_fade_in()
         drive(s.x)
-        time.sleep(0.5)
+        s.x.wait_for_frame()
         lines, _, _ = s.finish()
         self.assertEqual(len(lines), 9 + count + 1)
         return read_png(shot)[2]
@@ -77,7 +74,6 @@ class ConsoleKeysTest(unittest.TestCase):
         # show the lines that a console holding only the first 31 of them shows at its bottom.
         def scroll(x):
             x.key("Prior", "Prior")
-            time.sleep(0.2)
             x.xdotool("click", "5")
 
         back = self.screenshot_after(40, scroll)
@@ -93,17 +89,16 @@ class ConsoleKeysTest(unittest.TestCase):
         for line in ("About;", "x := 'a\\b'"):
             s.x.type(line)
             s.x.key("Return")
-            time.sleep(0.3)
         s.finish()
         with open(os.path.join(self.state, "halvane", "console_history"), "rb") as f:
             self.assertEqual(f.read(), b"About;\nx := 'a\\\\b'\n")
 
         s = self.session()
         s.x.xdotool("keydown", "ctrl+Up")
-        time.sleep(0.4)  # held: key repeat and many frames
+        for _ in range(20):  # held: key repeat and many frames
+            s.x.wait_for_frame()
         s.x.xdotool("keyup", "ctrl+Up")
         s.x.key("ctrl+Up", "ctrl+Up", "ctrl+Down")
-        time.sleep(0.3)
         lines, out, _ = s.finish()
         self.assertEqual(lines[-1], ">x := 'a\\b'")
         self.assertEqual(camera(out), [0.0, 2.0, 0.0, 0.0, 0.0])
@@ -115,7 +110,6 @@ class ConsoleKeysTest(unittest.TestCase):
         s = self.session("--exec", "About;", "--exec", "GLRenderer;", state_home=blocker)
         s.x.type("x := 1")
         s.x.key("Return")
-        time.sleep(0.3)
         lines, _, err = s.finish()
         self.assertEqual(err.splitlines(),
                          [f"Could not save the console history to {blocker}/halvane/console_history: Not a directory"])
@@ -127,10 +121,8 @@ class ConsoleKeysTest(unittest.TestCase):
         s.x.type("GLRen")
         s.x.key("ctrl+space")
         s.x.key("Return")
-        time.sleep(0.3)
         s.x.type("x := Camera")
         s.x.key("ctrl+space")
-        time.sleep(0.3)
         lines, _, _ = s.finish()
         self.assertEqual(lines[9], "GLRenderer")
         self.assertIn("llvmpipe", lines[10])
@@ -142,10 +134,8 @@ class ConsoleKeysTest(unittest.TestCase):
         s = self.session()
         s.put_on_selection("clipboard", "About;\nQuit;")
         s.x.key("shift+Insert")
-        time.sleep(0.3)
         s.put_on_selection("primary", "x := 2" + "y" * 40)
         s.x.xdotool("click", "2")
-        time.sleep(0.3)
         lines, _, _ = s.finish()
         self.assertEqual(lines[-1], (">About;x := 2" + "y" * 40)[:39])
         self.assertEqual(len(lines), 10, "nothing was entered")

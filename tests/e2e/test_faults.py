@@ -7,7 +7,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -180,8 +179,7 @@ class DisplayFaultTest(unittest.TestCase):
             p = subprocess.Popen([PROGRAM, "--mode", "640x480", "--windowed", "--batch", "--exec", "About;",
                                   "--dump-console", dump], cwd=SOURCE,
                                  env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            x.wait_for_window("^[0-9]+$")
-            time.sleep(0.5)
+            x.wait_for_main_window("^[0-9]+$")
         finally:
             x.server.send_signal(signal.SIGKILL)
             x.server.wait()

@@ -1,7 +1,7 @@
 """HalvaneTest installed as Linux software: `cmake --install` into a scratch prefix, the installed program
 started from another folder finds its data in the installed data folder (a Data/ in the current folder comes
 first), writes never go into the installed data, and `cpack -G DEB` makes a package whose dependencies are the
-libraries the programs link."""
+libraries the programs link, and the SDK's package beside it."""
 
 import os
 import shutil
@@ -103,14 +103,27 @@ class InstallTest(unittest.TestCase):
         result = subprocess.run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
                                 capture_output=True, text=True, timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        package = [os.path.join(out, n) for n in os.listdir(out) if n.endswith(".deb")]
-        self.assertEqual(len(package), 1, os.listdir(out))
-        depends = subprocess.run(["dpkg-deb", "-f", package[0], "Depends"], capture_output=True, text=True).stdout
+        packages = sorted((n for n in os.listdir(out) if n.endswith(".deb")), key=lambda n: n.split("_")[0])
+        self.assertEqual([n.split("_")[0] for n in packages], ["halvane", "halvane-dev"], packages)
+        program, sdk = (os.path.join(out, n) for n in packages)
+
+        def field(package, name):
+            return subprocess.run(["dpkg-deb", "-f", package, name], capture_output=True, text=True).stdout
+
+        def files(package):
+            return subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True).stdout
+
         for library in ["libsdl2", "libgl1", "libglu1", "libjpeg", "libpng16", "libx11", "libstdc++6"]:
-            self.assertIn(library, depends)
-        files = subprocess.run(["dpkg-deb", "-c", package[0]], capture_output=True, text=True).stdout
+            self.assertIn(library, field(program, "Depends"))
         for path in ["./usr/bin/HalvaneTest", "./usr/bin/halvane-script", "./usr/share/halvane/Data/UI/font.TGA"]:
-            self.assertIn(path, files)
+            self.assertIn(path, files(program))
+        self.assertNotIn("include/halvane", files(program))
+        # The SDK: headers, libraries, the CMake package and the pkg-config files, beside the programs' package.
+        self.assertIn(f"halvane (= {field(program, 'Version').strip()})", field(sdk, "Depends"))
+        for path in ["./usr/include/halvane/script.h", "./usr/include/halvane/ase.h", "/libhalvane_script.a",
+                     "/cmake/Halvane/HalvaneConfig.cmake", "/pkgconfig/halvane-engine.pc"]:
+            self.assertIn(path, files(sdk))
+        self.assertNotIn("./usr/bin/", files(sdk))
 
 
 if __name__ == "__main__":

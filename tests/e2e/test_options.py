@@ -10,7 +10,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -144,10 +143,8 @@ class CameraAndSpeedTest(unittest.TestCase):
         with XSession() as x:
             p = subprocess.Popen([PROGRAM, *WINDOW, "--batch", "--report-camera", *flags], cwd=SOURCE,
                                  env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            x.wait_for_window("^[0-9]+$")
-            time.sleep(0.8)
-            x.hold("Up", 0.4)
-            time.sleep(0.2)
+            x.wait_for_main_window("^[0-9]+$")
+            x.hold("Up", 10)
             x.key("Escape")
             out, err = p.communicate(timeout=30)
         self.assertEqual(p.returncode, 0, err)

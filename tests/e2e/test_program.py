@@ -4,7 +4,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -87,10 +86,9 @@ class InputTest(unittest.TestCase):
     def run_with_input(self, drive, *flags):
         with XSession() as x:
             p = Program(x, "--mode", "640x480", "--windowed", "--bench", "--report-camera", *flags)
-            x.wait_for_window("^[0-9]+$|^Halvane$")
-            time.sleep(1.0)
+            x.wait_for_main_window()
             drive(x)
-            time.sleep(0.3)
+            x.wait_for_frame()
             x.key("Escape")
             code, out, err = p.finish()
         self.assertEqual(code, 0, err)
@@ -113,21 +111,20 @@ class InputTest(unittest.TestCase):
     # A held key moves the camera on each frame drawn while it is down; how many frames that is depends on
     # the machine's speed, so only the direction is checked.
     def test_up_arrow_moves_forward_down_the_negative_z_axis(self):
-        x, y, z, pitch, yaw = self.run_with_input(lambda x: x.hold("Up", 0.5))
+        x, y, z, pitch, yaw = self.run_with_input(lambda x: x.hold("Up", 10))
         self.assertLess(z, 0.0)
         self.assertAlmostEqual(x, 0.0, places=3)
         self.assertEqual(y, 2.0)
 
     def test_left_and_right_arrows_strafe(self):
-        left = self.run_with_input(lambda x: x.hold("Left", 0.4))
+        left = self.run_with_input(lambda x: x.hold("Left", 10))
         self.assertLess(left[0], 0.0)
-        right = self.run_with_input(lambda x: x.hold("Right", 0.4))
+        right = self.run_with_input(lambda x: x.hold("Right", 10))
         self.assertGreater(right[0], 0.0)
 
     def test_mouse_motion_turns_the_camera(self):
         def drive(x):
             x.move_mouse_relative(-50, 0)  # left raises the yaw
-            time.sleep(0.3)
             x.move_mouse_relative(0, -20)  # up raises the pitch
         x, y, z, pitch, yaw = self.run_with_input(drive)
         self.assertAlmostEqual(yaw, 2.5, places=3)
@@ -139,16 +136,15 @@ class CaptionTest(unittest.TestCase):
     def test_caption_shows_the_drawn_count_and_follows_the_view(self):
         with XSession() as x:
             p = Program(x, "--mode", "640x480", "--windowed")
-            window = x.wait_for_window("^[0-9]+$")
-            time.sleep(0.5)
+            window = x.wait_for_main_window("^[0-9]+$")
             ahead = int(x.window_name(window))
-            centre = x.mouse_location()
+            centre = x.window_centre(window)
             # Turn round: 3600 pixels of mouse travel are 180 degrees. Each step waits for a frame to take
             # it (the pointer is put back at the centre), so that no travel is lost at the screen's edge.
             for _ in range(36):
                 x.move_mouse_relative(-100, 0)
                 x.wait_for_mouse_at(centre)
-            time.sleep(0.5)
+            x.wait_for_frame()  # one drawn from the last view
             behind = int(x.window_name(window))
             x.key("Escape")
             code, _, err = p.finish()
@@ -163,9 +159,8 @@ class StartupDialogTest(unittest.TestCase):
         with XSession() as x:
             p = Program(x, "--bench")
             x.wait_for_window("Halvane startup")
-            time.sleep(0.5)
-            x.key("Return")
-            time.sleep(2.0)
+            x.repeat_until(lambda: x.key("Return"), lambda: x.find_window("^[0-9]+$"), "the main window")
+            x.wait_for_main_window("^[0-9]+$")
             x.key("Escape")
             code, out, err = p.finish()
         self.assertEqual(code, 0, err)
@@ -177,9 +172,9 @@ class StartupDialogTest(unittest.TestCase):
                                     text=True).stdout
             p = Program(x, "--bench")
             x.wait_for_window("Halvane startup")
-            time.sleep(0.5)
             # The dialog is centred; Close sits at (96, 128) in its 187 x 168 client area.
-            x.click((1024 - 187) // 2 + 96 + 40, (768 - 168) // 2 + 128 + 16)
+            x.repeat_until(lambda: x.click((1024 - 187) // 2 + 96 + 40, (768 - 168) // 2 + 128 + 16),
+                           lambda: p.process.poll() is not None, "the dialog to close")
             code, out, err = p.finish()
             after = subprocess.run(["xdotool", "getdisplaygeometry"], env=x.env(), capture_output=True,
                                    text=True).stdout
@@ -191,8 +186,7 @@ class StartupDialogTest(unittest.TestCase):
         with XSession() as x:
             p = Program(x, "--bench")
             x.wait_for_window("Halvane startup")
-            time.sleep(0.5)
-            x.key("alt+c")
+            x.repeat_until(lambda: x.key("alt+c"), lambda: p.process.poll() is not None, "the dialog to close")
             code, out, err = p.finish()
         self.assertEqual(code, 0, err)
         self.assertEqual(p.frames(out), 0)
@@ -201,9 +195,8 @@ class StartupDialogTest(unittest.TestCase):
         with XSession() as x:
             p = Program(x, "--bench")
             window = x.wait_for_window("Halvane startup")
-            time.sleep(0.5)
             send_close_request(x.display, window)
-            time.sleep(2.0)
+            x.wait_for_main_window("^[0-9]+$")
             x.key("Escape")
             code, out, err = p.finish()
         self.assertEqual(code, 0, err)

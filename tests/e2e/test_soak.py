@@ -60,7 +60,7 @@ class SoakTest(unittest.TestCase):
             with XSession() as x:
                 p = Program(x, "--mode", "640x480", "--windowed", "--check-gl", "--bench-every", "5",
                             "--resources-every", "2", "--dump-console", dump_path)
-                x.wait_for_window("^[0-9]+$")
+                x.wait_for_main_window("^[0-9]+$")
                 start = time.time()
                 while time.time() - start < SECONDS:
                     step = len(typed)
@@ -70,8 +70,7 @@ class SoakTest(unittest.TestCase):
                     x.key("Tab")
                     typed.append(LINES[step % len(LINES)])
                     x.move_mouse_relative(40 if step % 2 else -40, 10 if step % 4 < 2 else -10)
-                    x.hold("Up" if step % 2 else "Down", 0.05)
-                    time.sleep(0.5)
+                    x.hold("Up" if step % 2 else "Down", 3)
                 x.key("Escape")
                 code, out, err = p.finish(timeout=60)
             self.assertEqual(code, 0, err)

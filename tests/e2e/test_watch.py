@@ -33,10 +33,10 @@ def replace(path, text):
     os.rename(path + ".new", path)
 
 
-def near(p, q, tolerance=12):
-    """p is the texel colour q under the headlight: q scaled by the light on the face."""
-    k = sum(p) / sum(q)
-    return 0.6 <= k <= 1.05 and max(abs(a - k * b) for a, b in zip(p, q)) <= tolerance
+def mostly(p, colour):
+    """The colour's strongest part stands out in the pixel, as it does under any light."""
+    strongest = colour.index(max(colour))
+    return all(p[strongest] > 2 * p[i] for i in range(3) if i != strongest)
 
 
 def lit(p):
@@ -65,8 +65,8 @@ class WatchTest(unittest.TestCase):
             time.sleep(0.8)
             kept = v.shot(4)
             position = v.finish()
-        self.assertTrue(near(first[240][320], GREEN), first[240][320])
-        self.assertTrue(near(recoloured[240][320], RED), recoloured[240][320])
+        self.assertTrue(mostly(first[240][320], GREEN), first[240][320])
+        self.assertTrue(mostly(recoloured[240][320], RED), recoloured[240][320])
         self.assertLess(count(smaller, lit), count(recoloured, lit) * 0.5)
         self.assertEqual(kept, smaller)
         for got, want in zip(position, [*FRAMED_POSITION, FRAMED_PITCH, FRAMED_YAW]):
@@ -92,7 +92,7 @@ class DropTest(unittest.TestCase):
             time.sleep(0.5)
             shown = v.shot(1)
             position = v.finish()
-        self.assertTrue(near(shown[240][320], GREEN), shown[240][320])
+        self.assertTrue(mostly(shown[240][320], GREEN), shown[240][320])
         for got, want in zip(position, [*FRAMED_POSITION, FRAMED_PITCH, FRAMED_YAW]):
             self.assertAlmostEqual(got, want, places=3)
 

@@ -15,6 +15,7 @@ class XSession:
         self.any_user = any_user  # -ac: clients of other users (an unprivileged test run) may connect
         self.server = None
         self.display = None
+        self.window = None  # the program's main window, once wait_for_main_window found it
         # The programs started here keep their console history in this folder, not in the user's.
         self.own_state_home = tempfile.mkdtemp(prefix="halvane-e2e-state-")
         self.state_home = self.own_state_home
@@ -83,9 +84,11 @@ class XSession:
     def key(self, *keys):
         self.xdotool("key", "--delay", "40", *keys)
 
-    def hold(self, key, seconds):
+    def hold(self, key, frames):
+        """Holds key down while the main window draws at least that many frames."""
         self.xdotool("keydown", key)
-        time.sleep(seconds)
+        for _ in range(frames):
+            self.wait_for_frame()
         self.xdotool("keyup", key)
 
     def type(self, text):
@@ -96,10 +99,8 @@ class XSession:
 
     def click(self, x, y):
         self.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.1)
+        self.wait_until(lambda: self.mouse_location() == (x, y), f"the pointer at {(x, y)}")
         self.xdotool("click", "1")
-
-
 
     def mouse_location(self):
         out = subprocess.run(["xdotool", "getmouselocation"], env=self.env(), capture_output=True,
@@ -109,26 +110,81 @@ class XSession:
 
     def wait_for_mouse_at(self, location, timeout=20):
         """Waits until the pointer is back at location (the program puts it there every frame)."""
+        self.wait_until(lambda: self.mouse_location() == location, f"the pointer back at {location}", timeout)
+
+    def wait_until(self, condition, what, timeout=20):
+        """Polls condition until it holds; fails the test naming what was awaited."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.mouse_location() == location:
+            if condition():
                 return
             time.sleep(0.01)
-        raise AssertionError(f"the pointer did not come back to {location}")
+        raise AssertionError(f"waited {timeout} s for {what}")
+
+    def window_centre(self, window):
+        """Where the program puts the pointer after each frame: its window's centre."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env(),
+                             capture_output=True, text=True).stdout
+        fields = dict(line.split("=") for line in out.split())
+        return int(fields["X"]) + int(fields["WIDTH"]) // 2, int(fields["Y"]) + int(fields["HEIGHT"]) // 2
+
+    def repeat_until(self, action, condition, what, every=0.5, timeout=20):
+        """Repeats action until condition holds: input that a window takes only once it is ready."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            action()
+            step = time.time() + every
+            while time.time() < step:
+                if condition():
+                    return
+                time.sleep(0.01)
+        raise AssertionError(f"waited {timeout} s for {what}")
+
+    def nudge(self, dy):
+        """Moves the pointer dy pixels down and waits for a frame to take it back to the main window's
+        centre (turning the view dy * 0.05 degrees up)."""
+        centre = self.window_centre(self.window)
+        self.wait_for_mouse_at(centre)
+        self.move_mouse_relative(0, dy)
+        self.wait_for_mouse_at(centre)
+
+    def wait_for_frame(self):
+        """Returns once the program has handled every input sent before the call and drawn a frame after
+        it; the view's pitch is as it was. The first nudge may be taken by a frame whose events were read
+        before the earlier input arrived; the frame that takes the second one read them."""
+        self.nudge(1)
+        self.nudge(-1)
+
+    def wait_for_main_window(self, name="^[0-9]+$|^Halvane$", timeout=20):
+        """The main window once it draws frames and so takes the keys typed at it (its caption is the
+        drawn count once a model is drawn). For the hall: the viewer of a model of one's own leaves the
+        pointer alone, so wait_for_frame cannot see its frames."""
+        self.window = self.wait_for_window(name, timeout)
+        self.wait_for_frame()
+        return self.window
+
+    def wait_for_fade_in(self):
+        """The console's text fades in by one of 127 steps in each frame drawn 5 ms or more after the
+        previous one: 128 such frames leave it at full strength."""
+        for step in range(128):
+            time.sleep(0.005)
+            self.nudge(1 if step % 2 == 0 else -1)
 
     def window_name(self, window):
         return subprocess.run(["xdotool", "getwindowname", window], env=self.env(),
                               capture_output=True, text=True).stdout.strip()
 
+    def find_window(self, name):
+        """The first mapped window whose name matches the pattern, or None."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
+                                capture_output=True, text=True)
+        return result.stdout.split()[0] if result.stdout.strip() else None
+
     def wait_for_window(self, name, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
-                                    capture_output=True, text=True)
-            if result.stdout.strip():
-                return result.stdout.split()[0]
-            time.sleep(0.1)
-        raise AssertionError(f"no window named {name!r} appeared")
+        found = []
+        self.wait_until(lambda: found.append(self.find_window(name)) or found[-1], f"a window named {name!r}",
+                        timeout)
+        return found[-1]
 
 
 def scratch_dir():

@@ -34,15 +34,15 @@ std::string Dump(const TExpr* node) {
       }
     }
     case TExprKind::Var:
-      return node->Name + "@" + std::to_string(node->Position);
+      return std::string(node->Name()) + "@" + std::to_string(node->Position);
     case TExprKind::Array: {
-      std::string text = node->Name + "@" + std::to_string(node->Position) + "[";
+      std::string text = std::string(node->Name()) + "@" + std::to_string(node->Position) + "[";
       const auto& indices = static_cast<const TArrayExpr*>(node)->Indices;
       for (size_t i = 0; i < indices.size(); ++i) text += (i ? "," : "") + Dump(indices[i].get());
       return text + "]";
     }
     case TExprKind::Func: {
-      std::string text = node->Name + "@" + std::to_string(node->Position) + "(";
+      std::string text = std::string(node->Name()) + "@" + std::to_string(node->Position) + "(";
       const TExprList args = static_cast<const TFuncExpr*>(node)->Args();
       for (size_t i = 0; i < args.size(); ++i) text += (i ? "," : "") + Dump(args[i]);
       return text + ")";

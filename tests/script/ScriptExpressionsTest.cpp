@@ -32,7 +32,7 @@ TEST(ScriptExpressions, DataItemsTakeTheFlagsOfTheirValues) {
 TEST(ScriptExpressions, VariableReadsAndAssignments) {
   TVariable x("x");
   TVarExpr node(7, &x);
-  EXPECT_EQ(node.Name, "X");
+  EXPECT_EQ(node.Name(), "X");
   Variant value;
   ExpectError<ERuntimeError>([&] { node.Eval(value); },
                              "Runtimeerror: Variable X is not defined. [Position 7]");

@@ -203,6 +203,45 @@ TEST_F(ScriptFunctionsScriptTest, ArraysAndTypes) {
   });
 }
 
+// The patterns let an array through where its elements' type fits (an array of Floats is a FLOAT argument),
+// but an operator works on single values only: "Invalid variant operation" at the operator, for every kind of
+// operand node, where converting an array for a function or a condition is "Invalid variant type conversion".
+TEST_F(ScriptFunctionsScriptTest, OperatorsRefuseArrays) {
+  const std::string arrays =
+      "SetArray(fa, FLOAT, 3); SetArray(ia, INTEGER, 2); SetArray(ba, BOOLEAN, 2); SetArray(sa, STRING, 2); ";
+  const struct {
+    const char* text;
+    const char* at;  // the call that fails
+    const char* message;
+  } cases[] = {
+      {"Print(fa + 1)", "+", SInvalidOperation},
+      {"Print(1 - fa)", "-", SInvalidOperation},
+      {"Print(fa * fa)", "*", SInvalidOperation},
+      {"Print(fa / 2)", "/", SInvalidOperation},
+      {"Print(ia div 2)", "div", SInvalidOperation},
+      {"Print(7 mod ia)", "mod", SInvalidOperation},
+      {"Print(-fa)", ")", SInvalidOperation},  // a unary operator stands at the token after its operand
+      {"Print('a' + sa)", "+", SInvalidOperation},
+      {"Print(fa < 1)", "<", SInvalidOperation},
+      {"Print(ia = ia)", "=", SInvalidOperation},
+      {"Print(sa >= 'a')", ">=", SInvalidOperation},
+      {"Print(NOT ba)", ")", SInvalidOperation},
+      {"Print(ba AND TRUE)", "AND", SInvalidOperation},
+      {"Print(FALSE XOR ba)", "XOR", SInvalidOperation},
+      {"inc(fa)", "inc", SInvalidOperation},
+      {"x := 1; dec(x, ia)", "dec", SInvalidOperation},
+      {"FOR i := 1 TO 3 DO Print(fa[0] + i, fa + i)", "+ i)", SInvalidOperation},
+      {"Print(Round(fa))", "Round", SInvalidConversion},
+      {"IF ba THEN x := 1", "1", SInvalidConversion},  // an IF at the last token it read
+  };
+  for (const auto& c : cases) {
+    const std::string text = arrays + c.text;
+    const std::string expected = "Runtimeerror: " + std::string(c.message) + " [Position " +
+                                 std::to_string(text.find(c.at, arrays.size()) + 1) + "]";
+    EXPECT_EQ(Run(text), expected) << c.text;
+  }
+}
+
 TEST_F(ScriptFunctionsScriptTest, Loops) {
   RunTable({
       {"FOR i := 1 TO 3 DO Print(i); Print('after ', i)", "1\n2\n3\nafter 4\n"},
@@ -228,13 +267,13 @@ TEST_F(ScriptFunctionsScriptTest, Loops) {
 }
 
 TEST_F(ScriptFunctionsScriptTest, ConstantConditionIsReadOnce) {
-  // WHILE b DO b := false never ends; it stops when the application terminates.
+  // WHILE b DO b := false never ends; it stops when the application terminates, at the body's next call.
   int rounds = 0;
   host.onProcess = [&] {
     if (++rounds == 100) host.terminated = true;
   };
   EXPECT_EQ(Run("b := TRUE; n := 0; WHILE b DO BEGIN b := FALSE; inc(n) END"),
-            "Runtimeerror: Script stopped. [Position 20]");
+            "Runtimeerror: Script stopped. [Position 31]");
   EXPECT_GE(rounds, 100);
 }
 
@@ -243,7 +282,8 @@ TEST_F(ScriptFunctionsScriptTest, LoopsWithoutCallsStopWhenTheApplicationTermina
       {"WHILE TRUE DO ;", "Runtimeerror: Script stopped. [Position 1]"},
       {"REPEAT UNTIL FALSE", "Runtimeerror: Script stopped. [Position 1]"},
       {"FOR i := 1 TO 2147483647 DO ;", "Runtimeerror: Script stopped. [Position 1]"},
-      {"BEGIN WHILE TRUE DO BEGIN END END", "Runtimeerror: Script stopped. [Position 7]"},
+      // An empty block is a call of its own, where the stop lands.
+      {"BEGIN WHILE TRUE DO BEGIN END END", "Runtimeerror: Script stopped. [Position 21]"},
   };
   for (const ScriptCase& c : cases) {
     int rounds = 0;

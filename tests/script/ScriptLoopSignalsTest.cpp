@@ -175,15 +175,15 @@ TEST(ScriptLoopSignalsTest, AStopInALoopThatContinuesAndBreaksLandsAtTheSameCall
   };
   const TStopCase cases[] = {
       {1, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
-      {1, 8, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 1, 3},
+      {1, 8, "1 \n", "Runtimeerror: Script stopped. [Position 22]", 1, 3},
       {2, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
-      {2, 8, "1 \n2 \n", "Runtimeerror: Script stopped. [Position 1]", 2, 4},
+      {2, 8, "1 \n2 \n", "Runtimeerror: Script stopped. [Position 22]", 2, 4},
       {3, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
-      {3, 8, "1 \n2 \n4 \n", "Runtimeerror: Script stopped. [Position 1]", 3, 6},
-      {5, 1, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 10},
-      {5, 8, "1 \n2 \n4 \n5 \n7 \n", "Runtimeerror: Script stopped. [Position 1]", 5, 9},
-      {8, 1, "1 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 10},
-      {8, 8, "1 \n2 \n4 \n5 \n7 \n8 \n10 \n11 \n", "Runtimeerror: Script stopped. [Position 1]", 8, 13},
+      {3, 8, "1 \n2 \n4 \n", "Runtimeerror: Script stopped. [Position 22]", 3, 6},
+      {5, 1, "1 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 10},
+      {5, 8, "1 \n2 \n4 \n5 \n7 \n", "Runtimeerror: Script stopped. [Position 22]", 5, 9},
+      {8, 1, "1 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 10},
+      {8, 8, "1 \n2 \n4 \n5 \n7 \n8 \n10 \n11 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 13},
   };
   for (const TStopCase& c : cases) {
     const TSignalOutcome outcome = RunUnder(text, c.callsPerLook, c.stopAt);

@@ -168,6 +168,32 @@ TEST(ScriptTool, MessagesKeepTheirNulBytes) {
   EXPECT_EQ(RunTool("-e " + ShellQuote("Print('a'#0'b')")).output, std::string("a\0b\n", 4));
 }
 
+// The address space reservations of AddressSanitizer leave no room for a limit on it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Print writes its texts as they come: 400 shares of a String of 1 MiB print as 400 MiB in a process that may
+// not take 300 MB, where a line built whole would run out of memory.
+TEST(ScriptTool, PrintWritesMoreTextThanMemoryHolds) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no address space limit under AddressSanitizer";
+  std::string print = "Print(s";
+  for (int i = 1; i < 400; ++i) print += ", s";
+  const std::string text = "s := 'a'; FOR i := 1 TO 20 DO s := s + s; " + print + ")";
+  const std::string command =
+      "ulimit -v 300000; " + ShellQuote(HALVANE_SCRIPT_TOOL) + " -e " + ShellQuote(text) + " | wc -c";
+  const TCommandResult result = RunCommand("sh", "-c " + ShellQuote(command));
+  EXPECT_EQ(result.output, std::to_string(400 * (size_t{1} << 20) + 1) + "\n");
+}
+
 TEST(ScriptTool, HelpAndBadArguments) {
   const TCommandResult help = RunTool("--help");
   EXPECT_EQ(help.status, 0);

@@ -169,7 +169,7 @@ TEST(ScriptTypes, ArrayCreationLimits) {
   const std::vector<std::vector<int>> bad = {{-1}, {}, std::vector<int>(65, 1), {100000, 100000, 100000}};
   for (const auto& sizes : bad) {
     try {
-      TVariantArray(INTEGER, sizes);
+      [[maybe_unused]] const TVariantArray made(INTEGER, sizes);
       ADD_FAILURE() << sizes.size();
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "Error creating variant array");

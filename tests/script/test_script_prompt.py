@@ -141,6 +141,20 @@ class PromptTest(unittest.TestCase):
             with open(os.path.join(state, "halvane", "script_history"), "rb") as f:
                 self.assertEqual(f.read(), b"Print('one')\nPrint('two')\nPrint('one')\nPrint('two')\n")
 
+    def test_a_history_that_cannot_be_saved_costs_one_line(self):
+        self.assertEqual(self.session.end(), 0)
+        with tempfile.TemporaryDirectory() as state:
+            blocker = os.path.join(state, "halvane")
+            open(blocker, "wb").close()
+            s = Session(state)
+            s.expect_prompt()
+            s.type(b"Print(1)\r")
+            s.expect_prompt(f"Could not save the script history to {blocker}/script_history: Not a directory\r\n"
+                            .encode() + b"1\r\n" + PROMPT)
+            s.run(b"Print(2)", b"2\n")  # said once; the line still runs and is recalled
+            s.run(UP + UP, b"1\n")
+            self.assertEqual(s.end(), 0)
+
     def test_ctrl_c_stops_a_script_or_drops_a_typed_line(self):
         s = self.session
         s.type(b"WHILE true DO x := 1\r")

@@ -2,6 +2,7 @@
 // rule, and the real-world image fixtures.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -502,6 +503,35 @@ TEST(ImageDecoders, PicturesBeyondTheLimitsFailWithTheirReason) {
       EXPECT_EQ(image.Data.empty(), size.error[0] != 0) << decoder.name;
     }
   }
+}
+
+// The committed TGA and BMP pictures (the hall's, the font's, the example's)
+// decode to the bytes a reader of plain 24 and 32-bit files takes from them:
+// the pixels after the header, the first and third byte of each swapped.
+TEST(ImageDecoders, BundledPicturesDecodeAsTheirPlainBytes) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() + "/Data")) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".tga" && ext != ".bmp") continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    std::ifstream in(path, std::ios::binary);
+    const TBytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TTextureImage image;
+    std::string error;
+    const bool tga = ext == ".tga";
+    ASSERT_TRUE(tga ? DecodeTGA(path, image, {}, &error) : DecodeBMP(path, image, {}, &error)) << error;
+    const size_t start = tga ? 18 : 54;
+    const unsigned bytesPerPixel = tga ? bytes[16] / 8 : 3;
+    TBytes expected(bytes.begin() + static_cast<long>(start),
+                    bytes.begin() + static_cast<long>(start + image.Data.size()));
+    for (size_t i = 0; i + 2 < expected.size(); i += bytesPerPixel) std::swap(expected[i], expected[i + 2]);
+    EXPECT_EQ(image.Data, expected);
+    EXPECT_EQ(image.BitsPerPixel, tga ? static_cast<int32_t>(bytes[16]) : 0);
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
 }
 
 // ---------------------------------------------------------------------------

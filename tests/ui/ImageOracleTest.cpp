@@ -18,7 +18,7 @@ namespace {
 
 bool HaveImageMagick() {
   static const bool have =
-      RunCommand("convert", "-version 2>/dev/null").output.find("ImageMagick") != std::string::npos;
+      RunCommand("convert", "-version 2>/dev/null").output.find("Version: ImageMagick") != std::string::npos;
   return have;
 }
 

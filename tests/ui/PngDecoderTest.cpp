@@ -194,7 +194,7 @@ TBytes PngWithExtraImageData(uint64_t extraBytes, bool interlaced) {
     const int passRows[7] = {1, 1, 1, 1, 2, 2, 2}, passWidth[7] = {1, 1, 1, 2, 2, 2, 2};
     for (int pass = 0; pass < 7; ++pass)
       for (int r = 0; r < passRows[pass]; ++r)
-        rows.insert(rows.end(), static_cast<size_t>(passWidth[pass] + 1), 0);
+        rows.insert(rows.end(), static_cast<size_t>(passWidth[pass]) + 1, 0);
   } else {
     for (int y = 0; y < 4; ++y)
       rows.insert(rows.end(), {0, uint8_t(40 * y), uint8_t(40 * y), uint8_t(40 * y), uint8_t(40 * y)});

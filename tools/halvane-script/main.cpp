@@ -243,13 +243,15 @@ int Main(int argc, char** argv) {
   TFuncs funcs;
   TFunc print;
   print.SetDeclaration("Print(ALL OPEN);");
+  // The texts are written as they are made: the arguments were computed before the call, so nothing fails
+  // half way, and an array of long shared strings may stand for more text than memory holds.
   print.SetOnEval([](TFunc*, TArgList& args, Variant&) {
-    std::string line;
+    const auto write = [](std::string_view text) { std::cout.write(text.data(), text.size()); };
     for (int i = 0; i < args.Count(); ++i) {
       Variant scratch;
-      AppendValueText(line, args.Items(i)->ValueOf(scratch));
+      WriteValueText(args.Items(i)->ValueOf(scratch), write);
     }
-    std::cout << line << '\n';
+    std::cout << '\n';
   });
   print.SetFuncs(&funcs);
   TScript script;
