@@ -58,6 +58,7 @@ TMainForm::TMainForm(const TRunOptions& options)
   OnDropFile = [this](const std::string& fileName) {
     if (started_) OpenModel(fileName, true);
   };
+  OnPaint = [this] { Repaint(); };
   OnDestroy = [this] { FormDestroy(); };
   LoadComponents();
 }
@@ -224,11 +225,35 @@ void TMainForm::PlaceCamera() {
     PlaceStartCamera(*Camera, *start);
 }
 
-// One frame. --empty-frame leaves out the scene objects to time the loop
-// itself; the run automation looks at the frame before it is swapped.
+// One frame; the run automation looks at the frame before it is swapped.
 void TMainForm::RenderFrame(TComponent*, int32_t) {
   const TFrameGuard::TScope drawing(EngineCommands.Guard);
   if (!watchedModel_.empty() && ModelWatch.Changed()) ReloadWatchedModel();
+  DrawScene();
+  if (!Viewer) MouseLook();
+  Move();
+  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
+  // A run's last frame closes the window and ends a script that drew it
+  // (Frame) at its next call, as Escape would.
+  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
+    Close();
+    Application().Terminate();
+  }
+  OpenGL->Swap();
+}
+
+// While another application is active the frame loop waits; a window
+// uncovered or resized meanwhile gets its picture back, drawn once, with no
+// look, movement or frame counted.
+void TMainForm::Repaint() {
+  if (!started_ || Closed() || Application().Active() || EngineCommands.Guard.Drawing()) return;
+  const TFrameGuard::TScope drawing(EngineCommands.Guard);
+  DrawScene();
+  OpenGL->Swap();
+}
+
+// --empty-frame leaves out the scene objects to time the loop itself.
+void TMainForm::DrawScene() {
   OpenGL->Clear();
   Camera->Apply();
   Camera->UpdateFrustum();
@@ -241,16 +266,6 @@ void TMainForm::RenderFrame(TComponent*, int32_t) {
     if (Viewer) Viewer->DrawOverlay(*Font, ClientWidth(), ClientHeight());
     Console->Draw();
   }
-  if (!Viewer) MouseLook();
-  Move();
-  EngineCommands.FrameCompleted(ClientWidth(), ClientHeight());
-  // A run's last frame closes the window and ends a script that drew it
-  // (Frame) at its next call, as Escape would.
-  if (automation_.AfterFrame(ClientWidth(), ClientHeight(), Console->Lines)) {
-    Close();
-    Application().Terminate();
-  }
-  OpenGL->Swap();
 }
 
 void TMainForm::DrawMesh() {

@@ -43,6 +43,8 @@ class TMainForm : public TWindow {
   void SetupGLState();
   void CreateFrameTimer();
   void RenderFrame(TComponent* sender, int32_t lagCount);
+  // The window's OnPaint: the frame drawn again while the frame loop waits.
+  void Repaint();
   // The console's OnLine: runs the line as a script and prints its error.
   void RunConsoleLine(const std::string& line);
 
@@ -127,6 +129,8 @@ class TMainForm : public TWindow {
   // the camera (a failed load keeps the model shown and says why).
   void WatchModel(const std::string& fileName);
   void ReloadWatchedModel();
+  // What a frame shows: the scene, the overlay and the console.
+  void DrawScene();
   void DrawMesh();
   void DrawFire();
   void MouseLook();

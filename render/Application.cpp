@@ -128,6 +128,10 @@ void TApplication::HandleEvents(bool wait) {
             SetActive(true);
           } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             if (SDL_GetKeyboardFocus() == nullptr) SetActive(false);
+          } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            TWindow* w = FindWindowById(event.window.windowID);
+            if (w != nullptr && w->OnPaint) w->OnPaint();
           }
           break;
         case SDL_KEYDOWN:

@@ -64,6 +64,8 @@ class TWindow : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TMouseWheelEvent OnMouseWheel;
   TDropFileEvent OnDropFile;
+  // The window's picture was lost: it was uncovered or resized.
+  TNotifyEvent OnPaint;
   TNotifyEvent OnDestroy;
 
   // For the GL binding and the message loop.

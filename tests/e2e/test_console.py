@@ -145,7 +145,8 @@ class ConsoleTest(unittest.TestCase):
         time.sleep(2)
         late = resident_bytes(s.program.process.pid)
         lines, _ = s.finish()
-        self.assertLess(late - early, 64 << 20, "the console kept growing")
+        if "ASAN_OPTIONS" not in os.environ:  # AddressSanitizer holds freed memory back for a while
+            self.assertLess(late - early, 64 << 20, "the console kept growing")
         self.assertLessEqual(len(lines), 100000)
         self.assertRegex(lines[0], r"^\([0-9]+ earlier lines dropped\)$")
         self.assertIn("Script stopped.", " ".join(lines[-4:]))

@@ -5,6 +5,7 @@
 import glob
 import math
 import os
+import re
 import resource
 import shutil
 import signal
@@ -313,6 +314,20 @@ class StartupLoadTest(Scratch):
         message = "Could not load console background Data\\UI\\conback.JPG"
         self.assertIn(message, err)
         self.assertIn(message, console_text(dump))
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_lists_exactly_the_options_of_the_readmes_table(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+            rows = [line.split("|")[1] for line in f if line.startswith("| `--")]
+        documented = {name for row in rows for name in re.findall(r"`(--[a-z-]+)", row)}
+        result = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 0)
+        # An option's line starts with two blanks; its names come before the gap to its text.
+        listed = {name for line in result.stdout.splitlines() if line.startswith("  -")
+                  for name in re.findall(r"--[a-z-]+", line.strip().split("  ")[0])}
+        self.assertEqual(listed, documented)
+        self.assertIn("install it and run it from anywhere", result.stdout)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -130,6 +131,71 @@ class InputTest(unittest.TestCase):
         self.assertAlmostEqual(yaw, 2.5, places=3)
         self.assertAlmostEqual(pitch, 1.0, places=3)
         self.assertEqual((x, y, z), (0.0, 2.0, 0.0))
+
+
+COVER_SCREEN = """
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [
+    ctypes.c_ulong] * 2
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 4096, 4096, 0, 0, 0xFF00FF)
+x.XMapWindow(display, window)
+x.XSync(display, 0)
+x.XSetInputFocus(display, window, 1, 0)
+x.XSync(display, 0)
+print("covered", flush=True)
+sys.stdin.readline()
+"""
+
+
+class ExposeTest(unittest.TestCase):
+    def test_a_window_uncovered_while_another_has_the_focus_is_drawn_again(self):
+        """Another client's magenta window covers the screen and takes the focus, so that the frame loop waits;
+        once it goes, the program's window shows its frame again, not what covered it."""
+        with XSession() as x:
+            p = Program(x, "--mode", "640x480", "--windowed", "--bench")
+            window = x.wait_for_main_window("^[0-9]+$")
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=x.env(),
+                                 capture_output=True, text=True).stdout
+            geometry = dict(line.split("=") for line in out.split())
+            cover = subprocess.Popen([sys.executable, "-c", COVER_SCREEN], env=x.env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+            self.assertEqual(cover.stdout.readline().strip(), "covered")
+
+            def pointer_stays():  # no frame puts it back at the window's centre
+                x.xdotool("mousemove", "5", "5")
+                time.sleep(0.1)
+                return x.mouse_location() == (5, 5)
+
+            x.wait_until(pointer_stays, "the frame loop to wait while another window has the focus")
+            cover.communicate("\n", timeout=10)  # the cover goes away
+
+            def window_pixels():
+                return subprocess.run(["import", "-window", "root", "-crop",
+                                       f"640x480+{geometry['X']}+{geometry['Y']}", "-depth", "8", "rgb:-"],
+                                      env=x.env(), capture_output=True).stdout
+
+            def shows_its_frame():
+                pixels = window_pixels()
+                magenta = sum(1 for i in range(0, len(pixels), 3)
+                              if pixels[i] > 200 and pixels[i + 1] < 60 and pixels[i + 2] > 200)
+                return len(pixels) == 640 * 480 * 3 and magenta == 0 and sum(pixels) / len(pixels) > 20
+
+            x.wait_until(shows_its_frame, "the uncovered window to show its frame instead of the cover's pixels")
+            # The focus follows the pointer once the cover is gone: back over the window, it takes Escape.
+            x.xdotool("mousemove", *map(str, x.window_centre(window)))
+            x.key("Escape")
+            code, _, err = p.finish()
+        self.assertEqual(code, 0, err)
 
 
 class CaptionTest(unittest.TestCase):
