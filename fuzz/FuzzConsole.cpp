@@ -1,5 +1,5 @@
 // Fuzzing entry points of the console's text logic: WrapText alone, and a
-// console that is written to and typed into. The console needs a font, and
+// console that is written to, typed into and completed. The console needs a font, and
 // the font a GL context, both made once for the process.
 #include <cstring>
 #include <memory>
@@ -58,8 +58,15 @@ void FuzzConsole(const uint8_t* data, size_t size) {
   console.Write(rest.substr(0, end));
   // An entered line comes back as the program's answer would: written.
   console.OnLine = [&console](const std::string& line) { console.Write(line); };
+  console.CompletionNames = [] {
+    return std::vector<std::string>{"ConDump", "Camera", "CameraX", "INTTOSTR", "IF", "x"};
+  };
   console.AddPrompt();
   for (char key : rest.substr(std::min(end + 1, rest.size()))) console.KeyPress(static_cast<uint8_t>(key));
+  // Then what a frame may bring: a completion of the typed line and a
+  // message above it, its zero bytes and all.
+  console.Complete();
+  console.WriteAboveInputLine(rest);
 }
 
 void FuzzWrapText(const uint8_t* data, size_t size) {

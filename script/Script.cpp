@@ -1,9 +1,18 @@
 #include "script/Script.h"
 
+#include <algorithm>
+#include <new>
+
 #include "script/ScriptCompiler.h"
 #include "script/ScriptHost.h"
 
 namespace halvane {
+
+namespace {
+
+constexpr const char* SNoMemoryToCompile = "Not enough memory to compile the text";
+
+}  // namespace
 
 // Marks the component running for the length of a compile or a run, however it ends. A compile counts as
 // running too: the constants and folded operators it evaluates are calls, which process window messages, and
@@ -69,6 +78,12 @@ bool TScript::Compile() {
     std::unique_ptr<TFuncExpr> root;
     try {
       root = TScriptCompiler(dataItems_, *tokenizer_, *functions_).ParseScript();
+    } catch (const std::bad_alloc&) {
+      // The part of the tree built so far is freed by now, so the error's text fits again; it names the
+      // token the compiler had reached.
+      const int position = std::max(tokenizer_->LastPosition(), 1);
+      tokenizer_.reset();
+      throw ESyntaxError(SNoMemoryToCompile, position);
     } catch (...) {
       tokenizer_.reset();
       throw;

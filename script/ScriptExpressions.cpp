@@ -236,15 +236,29 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
   if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
-// A long operator chain is a deep tree, and freeing it recurses as deep as it is.
+// A long operator chain is a deep tree. Its calls are freed one after another rather than each inside its
+// parent's destructor: a call's arguments that are calls wait in a list linked through the calls themselves,
+// so that freeing a tree of any depth neither recurses nor allocates (it may run when memory has run out).
 TFuncExpr::~TFuncExpr() {
-  const auto freeArgs = [this] {
-    for (TExpr* arg : argList_) delete arg;
+  TFuncExpr* pending = nullptr;
+  const auto takeArgs = [&pending](TFuncExpr& call) {
+    for (TExpr* arg : call.argList_) {
+      if (arg->NodeKind() == TExprKind::Func) {
+        TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
+        inner->nextToFree_ = pending;
+        pending = inner;
+      } else {
+        delete arg;
+      }
+    }
+    call.argList_.clear();
   };
-  if (StackIsLow()) {
-    WithFreshStack(freeArgs);
-  } else {
-    freeArgs();
+  takeArgs(*this);
+  while (pending) {
+    TFuncExpr* call = pending;
+    pending = call->nextToFree_;
+    takeArgs(*call);
+    delete call;  // with no arguments left
   }
 }
 

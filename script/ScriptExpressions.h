@@ -300,6 +300,8 @@ class TFuncExpr final : public TExpr {
   bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<TExpr*> argList_;  // owned: freed with the node
+  // While a tree is freed, the next call whose arguments are still to be freed.
+  TFuncExpr* nextToFree_ = nullptr;
   TCallSite site_;
   std::unique_ptr<TFlatCode> flat_;
   // How often the node may still make its flat code: a few times, for variables that change their kind now

@@ -1,0 +1,86 @@
+// Long scripts under a limit on the address space: memory in proportion to the text, and a failure for want
+// of memory, while compiling or running, reported at a position of the text rather than as a crash (freeing
+// the tree of a long chain neither recurses nor allocates). Run in a child process, which the limit binds
+// alone.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "script/Script.h"
+#include "tests/support/ChildProcess.h"
+
+namespace halvane::test {
+namespace {
+
+// The address space reservations of AddressSanitizer leave no room for a limit on it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Compiles and runs `text` with `limit` bytes of address space beyond what the child uses already: "ran",
+// or the error the run ended with.
+std::string RunWithin(const std::string& text, uint64_t limit) {
+  const TChildReport child = RunInAChild([&] {
+    const rlim_t cap = AddressSpaceInUse() + limit;
+    const rlimit limits{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(2);
+    TFuncs funcs;
+    TScript script;
+    script.SetFunctions(&funcs);
+    script.SetText(text);
+    try {
+      script.Run();
+      return std::string("ran");
+    } catch (const EScriptError& error) {
+      return error.Message();
+    }
+  });
+  return child.ended ? child.text : "child failed: " + child.failure;
+}
+
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithinAGigabyte) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+  EXPECT_EQ(RunWithin(Repeated("x := 1;\n", 8u << 20), uint64_t{1} << 30), "ran");
+}
+
+TEST(ScriptMemory, AChainOfAMillionOperatorsRunsOrFailsAtItsPlace) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+  const std::string chain = "y := 1; x := 0" + Repeated(" + y", 4000000);
+  for (const uint64_t limit : {uint64_t{256} << 20, uint64_t{2} << 30}) {
+    const std::string outcome = RunWithin(chain, limit);
+    if (outcome == "ran") continue;
+    EXPECT_EQ(outcome.find("child failed"), std::string::npos) << outcome;
+    EXPECT_EQ(outcome.find("[Position -1]"), std::string::npos) << outcome;
+    EXPECT_TRUE(outcome.starts_with("Syntaxerror: Not enough memory to compile the text [Position ") ||
+                outcome.starts_with("Runtimeerror: std::bad_alloc [Position "))
+        << outcome;
+  }
+}
+
+}  // namespace
+}  // namespace halvane::test
