@@ -16,6 +16,7 @@ namespace {
 // (64 MiB: 2M strings, 8M floats, 16M integers) are both bounded.
 constexpr size_t kMaxArrayElements = size_t{1} << 26;
 constexpr size_t kMaxArrayBytes = size_t{1} << 26;
+constexpr size_t kMaxArrayCharacters = size_t{1} << 26;
 
 size_t ElementBytes(int elementFlag) {
   switch (elementFlag) {
@@ -303,22 +304,45 @@ void TVariantArray::SetElement(size_t n, const Variant& value) {
       break;
     default:
       if (value.Kind() != TVarKind::String) throw std::runtime_error(SInvalidConversion);
-      strings_[n] = value.AsString();
+      const std::string& text = value.AsString();
+      const size_t removed = strings_[n].size();
+      CheckCharacters(removed, text.size());
+      strings_[n] = text;
+      characters_ = characters_ - removed + text.size();
       break;
   }
+}
+
+void TVariantArray::AppendStringAt(size_t n, std::string_view tail) {
+  CheckCharacters(0, tail.size());
+  strings_[n].append(tail);
+  characters_ += tail.size();
+}
+
+void TVariantArray::CheckCharacters(size_t removed, size_t added) const {
+  if (characters_ - removed + added > kMaxArrayCharacters) throw std::runtime_error(SOutOfMemory);
 }
 
 void TVariantArray::ResizeLast(int size) {
   if (size < 0) RaiseCreate();
   const int old = sizes_.back();
+  // The last dimension varies slowest, so the kept elements are a prefix of the block, and a smaller one
+  // drops the characters of the elements after it.
+  size_t dropped = 0;
+  if (size < old) {
+    for (size_t n = count_ / static_cast<size_t>(old) * static_cast<size_t>(size); n < strings_.size(); ++n) {
+      dropped += strings_[n].size();
+    }
+  }
   sizes_.back() = size;
   try {
-    Allocate();  // the last dimension varies slowest, so the kept elements are a prefix of the block
+    Allocate();
   } catch (...) {
     sizes_.back() = old;
     Allocate();
     throw;
   }
+  characters_ -= dropped;
 }
 
 int32_t VariantToInteger(const Variant& value) {

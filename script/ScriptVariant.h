@@ -203,7 +203,9 @@ class TVariantArray {
 
   // Element n of the block (n < ElementCount()).
   Variant Element(size_t n) const;
-  // Stores `value` converted to the element kind.
+  // Stores `value` converted to the element kind. The characters of a String array's elements may come to
+  // 64 Mi in all: one long String in every element would otherwise take its length times the elements in
+  // memory. Beyond that, "Out of memory", and the element keeps its value.
   void SetElement(size_t n, const Variant& value);
   // The element n of an array of that kind, read and written as the number or truth value itself.
   int32_t IntegerAt(size_t n) const { return integers_[n]; }
@@ -212,10 +214,10 @@ class TVariantArray {
   void SetIntegerAt(size_t n, int32_t value) { integers_[n] = value; }
   void SetFloatAt(size_t n, double value) { floats_[n] = value; }
   void SetBooleanAt(size_t n, bool value) { booleans_[n] = value; }
-  // The element n of a String array, read in place and grown at its end; the caller keeps it within
-  // MaxStringLength.
+  // The element n of a String array, read in place and grown at its end (within the array's characters, as
+  // SetElement); the caller keeps it within MaxStringLength.
   const std::string& StringAt(size_t n) const { return strings_[n]; }
-  void AppendStringAt(size_t n, std::string_view tail) { strings_[n].append(tail); }
+  void AppendStringAt(size_t n, std::string_view tail);
   // Gives the last dimension `size` elements, keeping those that remain; the new ones are empty-initialised.
   void ResizeLast(int size);
 
@@ -223,6 +225,9 @@ class TVariantArray {
 
  private:
   void Allocate();
+  // Raises "Out of memory" when the elements' characters would come to more than the limit with `removed`
+  // of them replaced by `added`.
+  void CheckCharacters(size_t removed, size_t added) const;
 
   int elementFlag_;
   std::vector<int> sizes_;
@@ -232,6 +237,7 @@ class TVariantArray {
   std::vector<int32_t> integers_;
   std::vector<double> floats_;
   std::vector<std::string> strings_;
+  size_t characters_ = 0;  // of all strings_
 };
 
 // The flags of a value: one basic flag, ARRAY beside the element's for the four array kinds, VOID for every
@@ -253,6 +259,7 @@ bool VariantToBoolean(const Variant& value);
 inline constexpr const char* SInvalidConversion = "Invalid variant type conversion";
 inline constexpr const char* SInvalidOperation = "Invalid variant operation";
 inline constexpr const char* SArrayCreateError = "Error creating variant array";
+inline constexpr const char* SOutOfMemory = "Out of memory";
 
 // The longest String a script may make, in characters: far beyond any console text, so that a loop that
 // keeps doubling a string fails with this message instead of exhausting the memory.

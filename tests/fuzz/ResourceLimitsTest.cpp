@@ -169,6 +169,36 @@ TEST_F(ResourceLimitsScriptTest, StringGrownInALoop) {
   }
 }
 
+// A String array's elements hold their own characters, 64 Mi of them in all: one String of 1 MiB stored in
+// each of 2 Mi elements would ask for 2 TiB.
+TEST_F(ResourceLimitsScriptTest, CharactersOfAStringArray) {
+  const std::string mib = "s := 'a'; FOR i := 1 TO 20 DO s := s + s; ";
+  const std::string halfMib = "t := copy(s, 1, 524288); ";
+  const std::string fill = "SetArray(a, STRING, 2097152); FOR i := 0 TO 2097151 DO a[i] := s";
+  const struct {
+    std::string text;
+    std::string at;  // the assignment that fails, "" when the run ends normally
+  } cases[] = {
+      {mib + fill, "a[i] :="},
+      // At the limit; an element written again counts once, and the elements a resize drops give their room
+      // back.
+      {mib + "SetArray(a, STRING, 64); FOR i := 0 TO 63 DO a[i] := s; FOR i := 1 TO 100 DO a[0] := s;"
+             " SetArray(a, 1); SetArray(a, 64); FOR i := 1 TO 63 DO a[i] := s",
+       ""},
+      // Grown at an element, in place once the join is bound: two characters fit, the third does not.
+      {mib + halfMib +
+           "SetArray(a, STRING, 128); FOR i := 0 TO 126 DO a[i] := t; a[127] := copy(t, 3, 524288);"
+           " FOR i := 1 TO 3 DO a[5] := a[5] + 'x'",
+       "a[5] :="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Run(c.text), c.at.empty() ? ""
+                                        : "Runtimeerror: Out of memory [Position " +
+                                              std::to_string(c.text.find(c.at) + 1) + "]");
+  }
+}
+
 // Every built-in that makes a String stops at the same limit as + and insert: format's widths and precisions
 // ask for up to 65535 characters a directive, formatdatetime's letters grow several times over, and copy may
 // take from a constant of any length.
