@@ -8,9 +8,10 @@ import sys
 
 # Tables that are filled once and then only read: constants (kName, constexpr data that needs relocations),
 # the readers' keyword tables, the flat code's dispatch tables, the tokenizer's state machine, the empty lists
-# the mesh hands out, the console's banner and the quiet default host (which keeps nothing).
-CONSTANT = re.compile(r"^(k[A-Z]\w*|keywords|fns|machine|settings|noFaces|noTriples|noVectors|head|defaultHost|"
-                      r"__tls_guard)$")
+# the mesh hands out, the console's banner, the quiet default host (which keeps nothing) and, in a Debug build,
+# the references that build the tokenizer's machine and load the GL driver for the sanitizers once.
+CONSTANT = re.compile(r"^(k[A-Z]\w*|keywords|fns|machine|builtAtStartUp|loaded|settings|noFaces|noTriples|noVectors|"
+                      r"head|defaultHost|__tls_guard)$")
 
 
 WRITABLE = re.compile(r"^\.(bss|tbss|tdata|data)(\.|$)")
@@ -28,7 +29,9 @@ def variables(library):
         if not ("O" in match.group(1) or thread_local) or not WRITABLE.match(section) or \
                 section.startswith(".data.rel.ro"):
             continue
-        if symbol.startswith(("DW.ref.", "guard variable", "typeinfo", "vtable", "std::")):
+        # Left out: the compiler's and the sanitizers' own records, and the standard library's.
+        if symbol.startswith(("DW.ref.", "guard variable", "typeinfo", "vtable", "std::", "__odr_asan", "__asan",
+                              "__ubsan", "__sancov")):
             continue
         symbol = re.sub(r"\[abi:\w+\]", "", symbol)
         # The last name of the qualified symbol: a function's static follows its function's signature.

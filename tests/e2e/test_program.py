@@ -125,7 +125,11 @@ class InputTest(unittest.TestCase):
 
     def test_mouse_motion_turns_the_camera(self):
         def drive(x):
+            # Each move is taken by a frame before the next: one arriving between a frame's reading of the
+            # pointer and its putting it back would be lost.
+            centre = x.window_centre(x.window)
             x.move_mouse_relative(-50, 0)  # left raises the yaw
+            x.wait_for_mouse_at(centre)
             x.move_mouse_relative(0, -20)  # up raises the pitch
         x, y, z, pitch, yaw = self.run_with_input(drive)
         self.assertAlmostEqual(yaw, 2.5, places=3)
