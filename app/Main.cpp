@@ -9,6 +9,7 @@
 #include "app/SceneSetup.h"
 #include "app/Startup.h"
 #include "effects/FireSettings.h"
+#include "math/PrintableText.h"
 #include "render/Application.h"
 #include "render/Input.h"
 #include "render/MessageBox.h"
@@ -30,7 +31,8 @@ TMainForm::TMainForm(const TRunOptions& options)
       options_(options),
       automation_(options_),
       keySpeed_(options.Speed / 2),
-      fireShown_(!options.NoFire) {
+      // The fire burns in the hall, not in a user's model.
+      fireShown_(!options.NoFire && (options.Model.empty() || options.Fire)) {
   SetCaption("Halvane");
   SetClientSize(536, 348);
   OnKeyDown = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -173,14 +175,26 @@ void TMainForm::CreateConsole() {
 
 void TMainForm::CreateMesh() {
   std::string message;
-  if (!LoadModel(options_.Model.empty() ? "Data\\Models\\pillars2.ASE" : options_.Model, &message))
-    ReportFailure(message);
+  if (options_.Model.empty()) {
+    if (!LoadModel("Data\\Models\\pillars2.ASE", TMeshKind::Hall, &message)) ReportFailure(message);
+    return;
+  }
+  if (LoadModel(options_.Model, TMeshKind::UserModel, &message)) return;
+  ReportFailure(message);
+  // A run that nobody watches says by its status that it showed nothing of
+  // what it was asked to.
+  if (options_.Batch) exitCode_ = 1;
 }
 
-bool TMainForm::LoadModel(const std::string& fileName, std::string* message) {
+bool TMainForm::LoadModel(const std::string& fileName, TMeshKind kind, std::string* message) {
   auto mesh = std::make_unique<TMeshASE>();
+  mesh->Kind = kind;
+  for (const std::string& folder : options_.TextureFolders)
+    mesh->TextureFolders.push_back(folder.empty() || folder.back() == '/' ? folder : folder + "/");
   const bool loaded = LoadSceneMesh(*mesh, fileName);
-  if (!loaded && message) *message = LoadFailure("model " + fileName, mesh->LoadError);
+  for (const std::string& line : mesh->Messages) ReportFailure(line);
+  if (!loaded && message)
+    *message = LoadFailure("model " + PrintableText(fileName), PrintableText(mesh->LoadError));
   if (!loaded && Mesh) return false;
   Mesh = std::move(mesh);
   if (Viewer) Viewer->ModelChanged();

@@ -65,11 +65,13 @@ class TMainForm : public TWindow {
   TFunc GetRendererFunc;
   TEngineCommands EngineCommands{*this};  // the commands after those five
 
-  // Reads an ASE file with the start-up's texture folder and mesh set-up and
-  // draws it from the next frame on. On failure the model shown so far stays
-  // (at start-up, when there is none yet, what could be read is shown) and
-  // *message is "Could not load model FILE: " + the reader's reason.
-  bool LoadModel(const std::string& fileName, std::string* message);
+  // Reads an ASE file with the start-up's texture folders and mesh set-up,
+  // by the hall's rules or as a user's own model, and draws it from the next
+  // frame on; the mesh's texture lines are reported as failures. On failure
+  // the model shown so far stays (at start-up, when there is none yet, what
+  // could be read is shown) and *message is "Could not load model FILE: " +
+  // the reader's reason, outside text escaped.
+  bool LoadModel(const std::string& fileName, TMeshKind kind, std::string* message);
   // Model() and a file dropped on the window: LoadModel, its failure
   // reported; the camera frames the model (or stays, with frame false, the
   // clip planes fitted) and the viewer's controls work from then on, with

@@ -10,7 +10,7 @@ namespace halvane {
 
 void TMainForm::OpenModel(const std::string& fileName, bool frame) {
   std::string message;
-  if (!LoadModel(fileName, &message)) {
+  if (!LoadModel(fileName, TMeshKind::UserModel, &message)) {
     ReportFailure(message);
     return;
   }
@@ -32,7 +32,9 @@ void TMainForm::WatchModel(const std::string& fileName) {
   std::string error;
   // The file as the mesh found it: a name in another letter case, with
   // backslashes or in the installed data is watched where it lies.
-  if (!ModelWatch.Watch(ResolvePath(fileName), textures, {ResolvePath(Mesh->TexturePath)}, &error)) {
+  std::vector<std::string> folders{ResolvePath(Mesh->TexturePath)};
+  for (const std::string& folder : Mesh->TextureFolders) folders.push_back(ResolvePath(folder));
+  if (!ModelWatch.Watch(ResolvePath(fileName), textures, folders, &error)) {
     watchedModel_.clear();
     ReportFailure(error);
     return;
@@ -43,7 +45,7 @@ void TMainForm::WatchModel(const std::string& fileName) {
 void TMainForm::ReloadWatchedModel() {
   const std::string fileName = watchedModel_;  // WatchModel may change it
   std::string message;
-  if (!LoadModel(fileName, &message)) {
+  if (!LoadModel(fileName, TMeshKind::UserModel, &message)) {
     ReportFailure(message);
     return;
   }

@@ -109,6 +109,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
         return fail("--speed needs a number of units per frame, 0 or more");
     } else if (arg == "--no-fire") {
       options.NoFire = true;
+    } else if (arg == "--fire") {
+      options.Fire = true;
+    } else if (arg == "--textures") {
+      if (!value(text) || text.empty()) return fail("--textures needs a folder");
+      options.TextureFolders.push_back(text);
     } else if (arg == "--watch") {
       options.Watch = true;
     } else if (arg == "--exec") {
@@ -151,11 +156,14 @@ std::string RunOptionsHelp() {
          "  --run FILE           run a script file with the console's commands before the first frame,\n"
          "                       its output on the console (repeatable, in order with --exec)\n"
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
-         "  --model FILE         draw this ASE file instead of the bundled hall\n"
+         "  --model FILE         draw this ASE file instead of the bundled hall, lit, framed from above\n"
          "  --watch              load the model again when it or one of its textures changes\n"
          "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"
+         "  --fire               draw the fire in front of a --model too (it burns in the hall only)\n"
+         "  --textures DIR       look for a --model's textures in DIR too, after Data/Textures/ and the\n"
+         "                       model's folder (repeatable)\n"
          "  --vsync, --no-vsync  wait for the display's refresh or draw as fast as possible (default:\n"
          "                       wait, but not in --frames or --bench runs)\n"
          "  --report-camera      print the camera's position and angles at exit\n"

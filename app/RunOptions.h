@@ -28,22 +28,24 @@ struct TRunOptions {
   // One of the dialog's modes, given with --mode WxH: the dialog is skipped.
   std::optional<int> ModeIndex;
   bool Windowed = false;
-  std::optional<uint32_t> Frames;      // close after this many frames
-  std::string Screenshot;              // PNG of the last frame drawn
-  bool Bench = false;                  // frame-time line at exit
-  bool Batch = false;                  // no modal UI; implied by --frames
-  bool CheckGL = false;                // count GL errors once per frame, print them at exit
-  uint32_t BenchEvery = 0;             // seconds between --bench lines of the frames since the last
-  uint32_t ResourcesEvery = 0;         // seconds between lines of heap, GL object and console figures
-  bool ReportCamera = false;           // camera position and angles at exit
-  bool ReportVSync = false;            // the swap interval in force at exit
-  std::optional<bool> VSync;           // --vsync / --no-vsync; otherwise see Paced
-  bool EmptyFrame = false;             // draw no scene objects: the loop's own cost
-  std::string Model;                   // an ASE file drawn in place of the bundled hall
-  std::optional<TStartCamera> Camera;  // the start view; otherwise the default or the model's
-  float Speed = 0.2f;                  // movement per frame while an arrow key is held
-  bool NoFire = false;                 // leave the fire out
-  bool Watch = false;                  // load the model again when its files change
+  std::optional<uint32_t> Frames;           // close after this many frames
+  std::string Screenshot;                   // PNG of the last frame drawn
+  bool Bench = false;                       // frame-time line at exit
+  bool Batch = false;                       // no modal UI; implied by --frames
+  bool CheckGL = false;                     // count GL errors once per frame, print them at exit
+  uint32_t BenchEvery = 0;                  // seconds between --bench lines of the frames since the last
+  uint32_t ResourcesEvery = 0;              // seconds between lines of heap, GL object and console figures
+  bool ReportCamera = false;                // camera position and angles at exit
+  bool ReportVSync = false;                 // the swap interval in force at exit
+  std::optional<bool> VSync;                // --vsync / --no-vsync; otherwise see Paced
+  bool EmptyFrame = false;                  // draw no scene objects: the loop's own cost
+  std::string Model;                        // an ASE file drawn in place of the bundled hall
+  std::optional<TStartCamera> Camera;       // the start view; otherwise the default or the model's
+  float Speed = 0.2f;                       // movement per frame while an arrow key is held
+  bool NoFire = false;                      // leave the fire out
+  bool Watch = false;                       // load the model again when its files change
+  bool Fire = false;                        // --fire: the fire burns in front of a --model too
+  std::vector<std::string> TextureFolders;  // --textures: more folders a model's textures are looked for in
   std::vector<TStartupStep> StartupSteps;
   std::string DumpConsole;
   bool Help = false;

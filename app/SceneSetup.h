@@ -16,9 +16,10 @@ class TFirstPersonCamera;
 // Depth test, no lighting, 2D textures modulated by the colour, blending.
 void SetupSceneGLState();
 
-// The model file with the textures from Data\Textures\ (or beside it),
-// vertex normals and a bounding sphere per object; as TMeshASE::Load, false
-// with LoadError set when reading fails.
+// The model file, by the rules the caller set in mesh.Kind, with the
+// textures from Data\Textures\ (or beside it, or in the mesh's further
+// folders), vertex normals and a bounding sphere per object; as
+// TMeshASE::Load, false with LoadError set when reading fails.
 bool LoadSceneMesh(TMeshASE& mesh, const std::string& fileName);
 
 // The camera at eye height at the origin, a width x height viewport and the

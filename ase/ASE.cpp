@@ -157,6 +157,34 @@ void TASEMap::Parse(TTokenStream& stream) {
 }
 
 void TASEMaterial::Parse(TTokenStream& stream) {
+  Parse(stream, {this});
+}
+
+namespace {
+
+// "*SUBMATERIAL n {": the sub-material's number when the tokens after the
+// keyword are a number within the material limit and an opening brace, the
+// stream then left before the brace; otherwise the stream is left as it was
+// and the keyword is passed over like any other unknown token.
+std::optional<size_t> NextSubMaterialNumber(TTokenStream& stream) {
+  const TTokenStream::TMark start = stream.Mark();
+  int32_t number = -1;
+  try {
+    number = ReadInteger(stream.NextToken());
+  } catch (const std::runtime_error&) {
+  }
+  const TTokenStream::TMark afterNumber = stream.Mark();
+  if (number >= 0 && number <= MaxMaterialNumber && stream.NextToken() == "{") {
+    stream.Rewind(afterNumber);
+    return static_cast<size_t>(number);
+  }
+  stream.Rewind(start);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TASEMaterial::Parse(TTokenStream& stream, const std::vector<TASEMaterial*>& targets) {
   enum {
     kName,
     kClass,
@@ -172,6 +200,7 @@ void TASEMaterial::Parse(TTokenStream& stream) {
     kSelfIllum,
     kFalloff,
     kXPType,
+    kSubMaterial,
     kFirstMap  // the eleven map keywords follow in TASEMapKind order
   };
   static const TKeywordTable keywords{"*MATERIAL_NAME",
@@ -188,6 +217,7 @@ void TASEMaterial::Parse(TTokenStream& stream) {
                                       "*MATERIAL_SELFILLUM",
                                       "*MATERIAL_FALLOFF",
                                       "*MATERIAL_XP_TYPE",
+                                      "*SUBMATERIAL",
                                       "*MAP_AMBIENT",
                                       "*MAP_DIFFUSE",
                                       "*MAP_SPECULAR",
@@ -199,56 +229,92 @@ void TASEMaterial::Parse(TTokenStream& stream) {
                                       "*MAP_BUMP",
                                       "*MAP_REFLECT",
                                       "*MAP_REFRACT"};
+  // Every value read goes to this material and to those it lies inside.
+  const auto set = [&](auto member, const auto& value) {
+    for (TASEMaterial* target : targets) target->*member = value;
+  };
+  const auto setRGB = [&](TColorRGBA TASEMaterial::*member) {
+    TColorRGBA color{};
+    NextRGB(stream, color);
+    for (TASEMaterial* target : targets) {
+      TColorRGBA& to = target->*member;
+      to.r = color.r;
+      to.g = color.g;
+      to.b = color.b;
+    }
+  };
   ReadKeywordBlock(stream, keywords, [&](int id) {
     switch (id) {
       case kName:
-        Name = ReadQuoted(stream);
+        set(&TASEMaterial::Name, ReadQuoted(stream));
         break;
       case kClass:
-        MaterialClass = ReadQuoted(stream);
+        set(&TASEMaterial::MaterialClass, ReadQuoted(stream));
         break;
       case kAmbient:
-        NextRGB(stream, Ambient);
+        setRGB(&TASEMaterial::Ambient);
         break;
       case kDiffuse:
-        NextRGB(stream, Diffuse);
+        setRGB(&TASEMaterial::Diffuse);
         break;
       case kSpecular:
-        NextRGB(stream, Specular);
+        setRGB(&TASEMaterial::Specular);
         break;
       case kShine:
-        Shine = NextReal(stream);
+        set(&TASEMaterial::Shine, NextReal(stream));
         break;
       case kShineStrength:
-        ShineStrength = NextReal(stream);
+        set(&TASEMaterial::ShineStrength, NextReal(stream));
         break;
       case kTransparency:
-        Transparency = NextReal(stream);
+        set(&TASEMaterial::Transparency, NextReal(stream));
         break;
       case kWireSize:
-        WireSize = NextReal(stream);
+        set(&TASEMaterial::WireSize, NextReal(stream));
         break;
       case kShading:
-        Shading = NextString(stream);
+        set(&TASEMaterial::Shading, NextString(stream));
         break;
       case kXPFalloff:
-        XPFalloff = NextReal(stream);
+        set(&TASEMaterial::XPFalloff, NextReal(stream));
         break;
       case kSelfIllum:
-        SelfIllum = NextReal(stream);
+        set(&TASEMaterial::SelfIllum, NextReal(stream));
         break;
       case kFalloff:
-        Falloff = NextString(stream);
+        set(&TASEMaterial::Falloff, NextString(stream));
         break;
       case kXPType:
-        XPType = NextString(stream);
+        set(&TASEMaterial::XPType, NextString(stream));
         break;
+      case kSubMaterial: {
+        const std::optional<size_t> number = NextSubMaterialNumber(stream);
+        if (!number) break;
+        if (SubMaterials.size() < *number + 1) SubMaterials.resize(*number + 1);
+        SubMaterials[*number] = std::make_unique<TASEMaterial>();
+        std::vector<TASEMaterial*> inner{SubMaterials[*number].get()};
+        inner.insert(inner.end(), targets.begin(), targets.end());
+        SubMaterials[*number]->Parse(stream, inner);
+        break;
+      }
       default: {
         // The new map takes its slot before it parses, so that a failure
-        // inside it leaves the half-read map in the document.
-        std::unique_ptr<TASEMap>& slot = Maps[static_cast<size_t>(id - kFirstMap)];
+        // inside it leaves the half-read map in the document; the materials
+        // outside get their copies of it, also of a half-read one.
+        const size_t kind = static_cast<size_t>(id - kFirstMap);
+        std::unique_ptr<TASEMap>& slot = Maps[kind];
         slot = std::make_unique<TASEMap>();
-        slot->Parse(stream);
+        const auto copyOutwards = [&] {
+          for (size_t t = 1; t < targets.size(); ++t)
+            targets[t]->Maps[kind] = std::make_unique<TASEMap>(*slot);
+        };
+        try {
+          slot->Parse(stream);
+        } catch (...) {
+          copyOutwards();
+          throw;
+        }
+        copyOutwards();
         break;
       }
     }

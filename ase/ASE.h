@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ class TASEMap {
 
 class TASEMaterial {
  public:
+  // A "*SUBMATERIAL n {...}" block is read into SubMaterials[n] as well: the
+  // material itself still takes every value written anywhere inside it, the
+  // last one winning, as when the block was skipped.
   void Parse(TTokenStream& stream);
   std::string Name;
   std::string MaterialClass;
@@ -118,6 +122,14 @@ class TASEMaterial {
   std::string Falloff;
   std::string XPType;
   std::array<std::unique_ptr<TASEMap>, ASEMapKindCount> Maps;  // indexed by TASEMapKind; owned
+  // A Multi/Sub-Object material's parts by sub-material number; owned, empty
+  // entries for gaps. A faces' material id picks one, modulo their count.
+  std::vector<std::unique_ptr<TASEMaterial>> SubMaterials;
+
+ private:
+  // Reads the block into every material of targets, this one first; the
+  // others are the materials it lies inside.
+  void Parse(TTokenStream& stream, const std::vector<TASEMaterial*>& targets);
 };
 
 class TASEMaterialList {
@@ -268,6 +280,9 @@ class TASEGeomObject {
   bool CastShadow = false;
   bool RecvShadow = false;
   int32_t MaterialRef = 0;
+  // The colour 3ds Max draws the object in when it has no material; none
+  // when the file gives none.
+  std::optional<TColorRGBA> WireframeColor;
   // A sphere volume given by the ASE mesh after loading; owned from then on.
   std::unique_ptr<TBoundingVolume> BoundingVolume;
 };

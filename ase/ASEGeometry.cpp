@@ -210,10 +210,10 @@ void TASEMesh::Parse(TTokenStream& stream) {
 }
 
 void TASEGeomObject::Parse(TTokenStream& stream) {
-  enum { kName, kNodeTM, kMesh, kMotionBlur, kCastShadow, kRecvShadow, kMaterialRef };
+  enum { kName, kNodeTM, kMesh, kMotionBlur, kCastShadow, kRecvShadow, kMaterialRef, kWireframeColor };
   static const TKeywordTable keywords{"*NODE_NAME",       "*NODE_TM",         "*MESH",
                                       "*PROP_MOTIONBLUR", "*PROP_CASTSHADOW", "*PROP_RECVSHADOW",
-                                      "*MATERIAL_REF"};
+                                      "*MATERIAL_REF",    "*WIREFRAME_COLOR"};
   ReadKeywordBlock(stream, keywords, [&](int id) {
     switch (id) {
       case kName:
@@ -237,6 +237,12 @@ void TASEGeomObject::Parse(TTokenStream& stream) {
       case kMaterialRef:
         MaterialRef = NextInteger(stream);
         break;
+      case kWireframeColor: {
+        TColorRGBA color{0.0f, 0.0f, 0.0f, 1.0f};
+        NextRGB(stream, color);
+        WireframeColor = color;
+        break;
+      }
     }
   });
 }

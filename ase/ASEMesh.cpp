@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "math/BaseMath.h"
+#include "math/PrintableText.h"
 #include "render/FilePaths.h"
 #include "render/MessageBox.h"
 #include "scene/BoundingVolumes.h"
@@ -126,45 +128,113 @@ TSphere EnclosingSphere(const TASEMesh* mesh) {
 
 TMeshASE::TMeshASE() : ASEFile(std::make_unique<TASEFile>()) {}
 
+int64_t TMeshASE::FaceCount() const {
+  int64_t faces = 0;
+  ForEachObject(*ASEFile, [&](const TASEGeomObject& object) {
+    if (object.Mesh && object.Mesh->FaceList) faces += object.Mesh->FaceList->Count();
+  });
+  return faces;
+}
+
 bool TMeshASE::Load(const std::string& FileName) {
   bool loaded = true;
+  TMeshSurfaces surfaces;
   try {
     // The engine names its data with backslashes ("Data\Models\pillars2.ASE").
     LoadError.clear();
+    Messages.clear();
+    textureBytes_ = 0;
     const std::string path = ResolvePath(FileName);
     const size_t separator = path.rfind('/');
     modelFolder_ = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
     ASEFile->LoadFromFile(path);
-    LoadTextures();
+    const int64_t faces = FaceCount();
+    if (faces > MaxFaces)
+      throw std::runtime_error("the model has " + std::to_string(faces) + " faces, more than the " +
+                               std::to_string(MaxFaces) + " one model may have");
+    if (Kind == TMeshKind::Hall)
+      LoadTextures();
+    else
+      LoadModelTextures(surfaces);
   } catch (const std::exception& e) {
     LoadError = e.what();
     loaded = false;
   }
-  BuildDrawData();
+  // What a user's model could be read of is drawn by its surfaces too; should
+  // even those fail, in plain grey.
+  if (Kind == TMeshKind::UserModel && !surfaces.SurfaceOf && FaceCount() <= MaxFaces) {
+    try {
+      LoadModelTextures(surfaces);
+    } catch (const std::exception&) {
+      surfaces.Surfaces.assign(1, TMeshSurface{});
+      surfaces.SurfaceOf = [](const TASEGeomObject&, int32_t) -> size_t { return 0; };
+    }
+  }
+  // Too many faces draw nothing, also when the reading failed after them.
+  if (FaceCount() > MaxFaces) {
+    ReleaseBuffer();
+    drawList_ = {};
+    return false;
+  }
+  BuildDrawData(Kind == TMeshKind::Hall ? nullptr : &surfaces);
   return loaded;
+}
+
+bool TMeshASE::WithinBudget(const TTexture& texture) {
+  // GL keeps four bytes a texel whatever the file held, and the mipmaps a
+  // third more.
+  const uint64_t bytes = uint64_t{texture.Image.Width} * texture.Image.Height * 4 * 4 / 3;
+  if (bytes > TextureBudget - textureBytes_) return false;
+  textureBytes_ += bytes;
+  return true;
 }
 
 void TMeshASE::LoadTextures() {
   const TASEMaterialList* list = ASEFile->MaterialList.get();
   if (list == nullptr) throw std::runtime_error("The model has no material list");
-  for (int i = 0; i < list->Count(); ++i) {
-    const size_t slot = static_cast<size_t>(i);
-    if (Textures.size() < slot + 1) Textures.resize(slot + 1);
-    Textures[slot] = std::make_unique<TTexture>();
-    TTexture& texture = *Textures[slot];
-    texture.Mipmaps = true;
-    const TASEMaterial* material = list->Items(i);
-    if (material == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " is missing");
-    const TASEMap* diffuse = material->Maps[mkDiffuse].get();
-    if (diffuse == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " has no diffuse map");
-    // The bitmap is a path on the exporting machine (Windows or not); only
-    // its file name counts, so the file cannot lie outside the folders below.
-    const size_t cut = diffuse->Bitmap.find_last_of("\\:/");
-    const std::string name = cut == std::string::npos ? diffuse->Bitmap : diffuse->Bitmap.substr(cut + 1);
-    if (!texture.LoadFromFile(TextureFile(name)))
-      ShowMessageBox("Could not load texture " + TexturePath + name);
-    texture.Name = name;
+  // Materials that name the same file share its texture; a file that does
+  // not load is shown once, the materials after the first counted in one
+  // more message.
+  std::unordered_map<std::string, std::shared_ptr<TTexture>> byFile;
+  int repeatedFailures = 0;
+  const auto reportRepeats = [&] {
+    if (repeatedFailures > 0)
+      ShowMessageBox(std::to_string(repeatedFailures) +
+                     " more materials name textures that could not be loaded");
+  };
+  try {
+    for (int i = 0; i < list->Count(); ++i) {
+      const size_t slot = static_cast<size_t>(i);
+      if (Textures.size() < slot + 1) Textures.resize(slot + 1);
+      const TASEMaterial* material = list->Items(i);
+      if (material == nullptr) throw std::runtime_error("Material " + std::to_string(i) + " is missing");
+      const TASEMap* diffuse = material->Maps[mkDiffuse].get();
+      if (diffuse == nullptr)
+        throw std::runtime_error("Material " + std::to_string(i) + " has no diffuse map");
+      const std::string name = BitmapFileName(diffuse->Bitmap);
+      const std::string file = TextureFile(name);
+      std::shared_ptr<TTexture>& shared = byFile[file];
+      if (shared) {
+        if (shared->GetID() == 0) ++repeatedFailures;
+      } else {
+        shared = std::make_shared<TTexture>();
+        shared->Mipmaps = true;
+        bool loaded = shared->LoadFromFile(file);
+        if (loaded && !WithinBudget(*shared)) {
+          shared = std::make_shared<TTexture>();
+          loaded = false;
+        }
+        std::vector<uint8_t>().swap(shared->Image.Data);  // GL holds the pixels now
+        shared->Name = name;
+        if (!loaded) ShowMessageBox("Could not load texture " + TexturePath + PrintableText(name));
+      }
+      Textures[slot] = shared;
+    }
+  } catch (...) {
+    reportRepeats();
+    throw;
   }
+  reportRepeats();
 }
 
 std::string TMeshASE::TextureFile(const std::string& name) const {
@@ -175,9 +245,10 @@ std::string TMeshASE::TextureFile(const std::string& name) const {
   return std::filesystem::exists(besideModel, error) ? besideModel : inTextureFolder;
 }
 
-void TMeshASE::BuildDrawData() {
+void TMeshASE::BuildDrawData(const TMeshSurfaces* surfaces) {
   ReleaseBuffer();
-  drawList_ = BuildDrawList(*ASEFile);
+  drawList_ = surfaces ? BuildDrawList(*ASEFile, *surfaces) : BuildDrawList(*ASEFile);
+  colored_ = surfaces != nullptr;
   if (!UseBufferObjects || drawList_.Corners.empty() || !GetBufferFunctions(bufferGL_)) return;
   bufferGL_.GenBuffers(1, &buffer_);
   bufferGL_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -198,10 +269,44 @@ TMeshASE::~TMeshASE() {
   ReleaseBuffer();
 }
 
+// The headlight: a white light from the eye along the view, the colours sent
+// with the corners as the faces' colours on both sides, and enough ambient
+// light that faces seen at a glancing angle (a floor from a standing eye)
+// keep their texture's colours; a face towards the eye shows them whole.
+void TMeshASE::BeginLight() const {
+  glPushMatrix();
+  glLoadIdentity();
+  const GLfloat fromTheEye[4] = {0, 0, 1, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, fromTheEye);
+  glPopMatrix();
+  const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1}, none[4] = {0, 0, 0, 1},
+                ambient[4] = {0.35f, 0.35f, 0.35f, 1};
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_NORMALIZE);  // the file's normals need not be of unit length
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+}
+
+void TMeshASE::EndLight() const {
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_COLOR_MATERIAL);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+}
+
 void TMeshASE::Draw(TCamera& Camera) {
   DrawnCount = 0;
   TViewEye eye{};
   const bool mayLeaveBackFacesOut = ViewKeepsWinding(Camera.ClipMatrix) && EyeOfView(Camera.Frustum, eye);
+  const bool lit = colored_ && headlight_;
+  if (lit) BeginLight();
   glPushMatrix();
   glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
   TTexture::NoBlend();
@@ -216,6 +321,11 @@ void TMeshASE::Draw(TCamera& Camera) {
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(TMeshCorner, TexCoord)));
     glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(normal));
     glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(TMeshCorner, Position)));
+    if (colored_) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_UNSIGNED_BYTE, stride,
+                     reinterpret_cast<const void*>(offsetof(TMeshCorner, Color)));
+    }
   }
   // Neighbouring runs of corners with the same texture and face culling go
   // in one draw.
@@ -226,22 +336,22 @@ void TMeshASE::Draw(TCamera& Camera) {
   };
   bool cullingBackFaces = false;
   const int32_t noneBound = std::numeric_limits<int32_t>::min();
-  int32_t bound = noneBound;  // the material whose texture is bound
+  int32_t bound = noneBound;  // the texture slot bound
   for (const TMeshObject& drawn : drawList_.Objects) {
     const auto* sphere = dynamic_cast<const TSphereBoundingVolume*>(drawn.Object->BoundingVolume.get());
     if (Culling && sphere != nullptr && SphereInFrustum(sphere->Volume, Camera.Frustum) == 0) continue;
     ++DrawnCount;
-    if (drawn.Material != bound) {
-      flush();
-      const int32_t m = drawn.Material;
-      if (m >= 0 && static_cast<size_t>(m) < Textures.size() && Textures[static_cast<size_t>(m)])
-        Textures[static_cast<size_t>(m)]->Bind();
-      else
-        glBindTexture(GL_TEXTURE_2D, 0);
-      bound = m;
-    }
     for (uint32_t k = 0; k < drawn.PartCount; ++k) {
       const TMeshPart& part = drawList_.Parts[drawn.FirstPart + k];
+      if (part.Texture != bound) {
+        flush();
+        const int32_t t = part.Texture;
+        if (t >= 0 && static_cast<size_t>(t) < Textures.size() && Textures[static_cast<size_t>(t)])
+          Textures[static_cast<size_t>(t)]->Bind();
+        else
+          glBindTexture(GL_TEXTURE_2D, 0);
+        bound = t;
+      }
       const bool cull = mayLeaveBackFacesOut && part.PlaneCount > 0 &&
                         EyeOutside(eye, &drawList_.Planes[part.FirstPlane], part.PlaneCount);
       if (cull != cullingBackFaces) {
@@ -260,9 +370,13 @@ void TMeshASE::Draw(TCamera& Camera) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (colored_) glDisableClientState(GL_COLOR_ARRAY);
     bufferGL_.BindBuffer(GL_ARRAY_BUFFER, 0);
   }
+  // The colour array leaves the current colour undefined.
+  if (colored_) glColor4f(1, 1, 1, 1);
   glPopMatrix();
+  if (lit) EndLight();
 }
 
 void TMeshASE::DrawCorners(int32_t first, int32_t count) const {
@@ -273,6 +387,7 @@ void TMeshASE::DrawCorners(int32_t first, int32_t count) const {
   glBegin(GL_TRIANGLES);
   for (int32_t i = first; i < first + count; ++i) {
     const TMeshCorner& c = drawList_.Corners[static_cast<size_t>(i)];
+    if (colored_) glColor4ubv(c.Color);
     glTexCoord2fv(c.TexCoord);
     glNormal3fv(UseVertexNormals ? c.VertexNormal : c.FaceNormal);
     glVertex3fv(c.Position);

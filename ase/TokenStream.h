@@ -35,6 +35,18 @@ class TTokenStream {
   // Whole "{" tokens read so far minus whole "}" tokens; never negative.
   int32_t Depth() const { return depth_; }
 
+  // A place in the stream to come back to, for a reader that must look at
+  // the tokens ahead before it knows how to read them.
+  struct TMark {
+    size_t Cursor = 0;
+    int32_t Depth = 0;
+  };
+  TMark Mark() const { return {cursor_, depth_}; }
+  void Rewind(const TMark& mark) {
+    cursor_ = mark.Cursor;
+    depth_ = mark.Depth;
+  }
+
   // Takes count entries from what the document's lists may still grow by;
   // false, taking nothing, when too few are left. A list grows to its largest
   // index, so a few short lines with large indices would otherwise ask for

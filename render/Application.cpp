@@ -136,6 +136,7 @@ void TApplication::HandleEvents(bool wait) {
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+          keyModifiers_ = event.key.keysym.mod;
           TWindow* w = WindowOrMain(event.key.windowID);
           if (w == nullptr) break;
           uint16_t key = VirtualKeyFromSDL(event.key.keysym.sym);
@@ -165,14 +166,13 @@ void TApplication::HandleEvents(bool wait) {
           (*handler)(b == SDL_BUTTON_LEFT     ? TMouseButton::Left
                      : b == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
                                               : TMouseButton::Right,
-                     ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+                     ShiftStateFromSDL(keyModifiers_));
           break;
         }
         case SDL_MOUSEMOTION: {
           TWindow* w = WindowOrMain(event.motion.windowID);
           if (w == nullptr || !w->OnMouseMove) break;
-          w->OnMouseMove(event.motion.xrel, event.motion.yrel,
-                         ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          w->OnMouseMove(event.motion.xrel, event.motion.yrel, ShiftStateFromSDL(keyModifiers_));
           break;
         }
         case SDL_DROPFILE:
@@ -188,7 +188,7 @@ void TApplication::HandleEvents(bool wait) {
           TWindow* w = WindowOrMain(event.wheel.windowID);
           if (w == nullptr || !w->OnMouseWheel || event.wheel.y == 0) break;
           const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-          w->OnMouseWheel(steps, ShiftStateFromSDL(static_cast<Uint16>(SDL_GetModState())));
+          w->OnMouseWheel(steps, ShiftStateFromSDL(keyModifiers_));
           break;
         }
         case SDL_TEXTINPUT: {

@@ -103,6 +103,9 @@ class TApplication {
   std::vector<std::pair<int, TWindowHook>> hooks_;
   int nextHookId_ = 1;
   std::vector<TTimer*> timers_;
+  // Shift, Ctrl and Alt as the last key event handled left them: SDL's own state is already that of the
+  // last event queued, so a Shift pressed and released around a click would otherwise be missed.
+  uint16_t keyModifiers_ = 0;
 };
 
 inline TApplication& Application() {

@@ -73,7 +73,7 @@ bool TTexture::LoadBMP(const std::string& fileName) {
 bool TTexture::LoadJPG(const std::string& fileName) {
   std::string reason;
   if (!Decoded(DecodeJPG(fileName, Image, ContextLimits(), &reason), reason)) {
-    ShowMessageBox("Couldn't load JPG - \"" + fileName + "\"", "BMP Unit");
+    if (!QuietFailures) ShowMessageBox("Couldn't load JPG - \"" + fileName + "\"", "BMP Unit");
     return false;
   }
   return Upload(GL_RGB, GL_RGBA, 1);

@@ -26,7 +26,8 @@ class TTexture {
   bool LoadFromFile(const std::string& fileName);
   bool LoadTGA(const std::string& fileName);
   bool LoadBMP(const std::string& fileName);
-  // Shows "Couldn't load JPG - "NAME"" when the file cannot be decoded.
+  // Shows "Couldn't load JPG - "NAME"" when the file cannot be decoded,
+  // unless QuietFailures is set.
   bool LoadJPG(const std::string& fileName);
   // RGB or RGBA like a TGA of 24 or 32 bits.
   bool LoadPNG(const std::string& fileName);
@@ -50,7 +51,10 @@ class TTexture {
 
   TTextureImage Image;
   bool Mipmaps = false;  // set before loading: gluBuild2DMipmaps instead of one level
-  std::string Name;      // not used here; the ASE mesh keeps the file name in it
+  // Set before loading by a caller that reports LoadError itself: no loader
+  // shows a message box.
+  bool QuietFailures = false;
+  std::string Name;  // not used here; the ASE mesh keeps the file name in it
 
  private:
   // The decoders' limits with this context's largest texture side.

@@ -144,6 +144,49 @@ TEST_F(ASEDocument, KeywordsInsideUnknownNestedBlocksOverwriteTheirOwner) {
   EXPECT_EQ(material->MaterialClass, "Multi/Sub-Object");
   EXPECT_EQ(material->Diffuse.r, 1.0f);
   EXPECT_EQ(material->Maps[mkDiffuse]->Bitmap, "a.tga");
+  // The sub-materials are kept as well, each with only its own values.
+  ASSERT_EQ(material->SubMaterials.size(), 2u);
+  const TASEMaterial& a = *material->SubMaterials[0];
+  const TASEMaterial& b = *material->SubMaterials[1];
+  EXPECT_EQ(a.Name, "Sub A");
+  ASSERT_NE(a.Maps[mkDiffuse], nullptr);
+  EXPECT_EQ(a.Maps[mkDiffuse]->Bitmap, "a.tga");
+  EXPECT_EQ(a.Diffuse.r, 0.0f);
+  EXPECT_EQ(b.Name, "Sub B");
+  EXPECT_EQ(b.Maps[mkDiffuse], nullptr);
+  EXPECT_EQ(b.Diffuse.r, 1.0f);
+  EXPECT_EQ(b.MaterialClass, "");
+}
+
+// A sub-material inside a sub-material gives its values to both materials
+// outside it; numbers with gaps leave empty entries; a keyword not followed
+// by a number and a block is passed over as before, and what follows it is
+// read as it always was.
+TEST_F(ASEDocument, SubMaterialsNestAndMalformedOnesAreReadAsBefore) {
+  const TASEFile file = ParseASE(
+      "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"Top\"\n"
+      "\t*SUBMATERIAL 2 { *MATERIAL_NAME \"Mid\" *SUBMATERIAL 0 { *MATERIAL_SHINE 0.5 } }\n"
+      "} *MATERIAL 1 {\n"
+      "\t*SUBMATERIAL x { *MATERIAL_NAME \"X\" }\n"
+      "\t*SUBMATERIAL -1 { *MATERIAL_NAME \"Negative\" }\n"
+      "\t*SUBMATERIAL 65536 { *MATERIAL_NAME \"Large\" }\n"
+      "\t*SUBMATERIAL 3 *MATERIAL_NAME \"Loose\"\n"
+      "\t*SUBMATERIAL\n"
+      "} }\n");
+  const TASEMaterial& top = *file.MaterialList->Items(0);
+  EXPECT_EQ(top.Name, "Mid");
+  EXPECT_EQ(top.Shine, 0.5f);
+  ASSERT_EQ(top.SubMaterials.size(), 3u);
+  EXPECT_EQ(top.SubMaterials[0], nullptr);
+  EXPECT_EQ(top.SubMaterials[1], nullptr);
+  const TASEMaterial& mid = *top.SubMaterials[2];
+  EXPECT_EQ(mid.Shine, 0.5f);
+  ASSERT_EQ(mid.SubMaterials.size(), 1u);
+  EXPECT_EQ(mid.SubMaterials[0]->Shine, 0.5f);
+  EXPECT_EQ(mid.SubMaterials[0]->Name, "");
+  const TASEMaterial& loose = *file.MaterialList->Items(1);
+  EXPECT_TRUE(loose.SubMaterials.empty());
+  EXPECT_EQ(loose.Name, "Loose");
 }
 
 TEST_F(ASEDocument, NodeTransformRowsLandInMatrixRows) {

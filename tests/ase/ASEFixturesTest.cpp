@@ -87,6 +87,11 @@ TEST_F(ASEFixtures, MaterialsAndMapsOfTheRealExports) {
   const TASEMaterial* multi = vega.MaterialList->Items(1);
   ASSERT_NE(multi, nullptr);
   EXPECT_EQ(multi->MaterialClass, "Standard") << "the last sub-material's class wins";
+  ASSERT_EQ(multi->SubMaterials.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    ASSERT_NE(multi->SubMaterials[i], nullptr) << i;
+    EXPECT_EQ(multi->SubMaterials[i]->Maps[mkDiffuse] != nullptr, i == 6) << i;
+  }
   int highest = 0;
   for (const TASEFace& face : vega.GeomObjects[0]->Mesh->FaceList->Faces)
     highest = std::max(highest, face.MaterialID);

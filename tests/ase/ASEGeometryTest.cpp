@@ -57,8 +57,13 @@ TEST_F(ASEGeometry, ExportedMeshWithEveryList) {
 				*MESH_VERTEXNORMAL 3	0.0000	0.0000	-1.0000
 				*MESH_VERTEXNORMAL 1	0.0000	0.0000	-1.0000
 				*MESH_VERTEXNORMAL 0	0.0000	0.0000	-1.0000
-		})"));
+		})",
+                                            "\t*WIREFRAME_COLOR 0.5\t0.25\t1.0"));
   const TASEMesh& mesh = OnlyMesh(file);
+  ASSERT_TRUE(file.GeomObjects[0]->WireframeColor.has_value());
+  EXPECT_EQ(file.GeomObjects[0]->WireframeColor->g, 0.25f);
+  EXPECT_EQ(file.GeomObjects[0]->WireframeColor->b, 1.0f);
+  EXPECT_EQ(file.GeomObjects[0]->WireframeColor->a, 1.0f);
   EXPECT_EQ(mesh.NumVertex, 4);
   EXPECT_EQ(mesh.NumFaces, 2);
   EXPECT_EQ(mesh.NumTVertex, 3);

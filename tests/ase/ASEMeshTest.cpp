@@ -21,26 +21,12 @@
 namespace halvane::test {
 namespace {
 
-using TPixel = std::vector<uint8_t>;
-
 // Colours that survive either channel order of the image decoder.
 const TPixel kGreen{0, 255, 0, 255};
 const TPixel kMagenta{255, 0, 255, 255};
 const TPixel kWhite{255, 255, 255, 255};
 const TPixel kBlack{0, 0, 0, 255};
 const TPixel kClear{64, 64, 64, 255};
-
-// An uncompressed 24-bit TGA of width x height texels given bottom row first.
-void WriteTGA(const std::string& path, int width, int height, const std::vector<TPixel>& texels) {
-  std::string bytes(18, '\0');
-  bytes[2] = 2;
-  bytes[12] = static_cast<char>(width);
-  bytes[14] = static_cast<char>(height);
-  bytes[16] = 24;
-  for (const TPixel& t : texels)
-    bytes += {static_cast<char>(t[2]), static_cast<char>(t[1]), static_cast<char>(t[0])};
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A square in the file's plane y = depth, spanning x0..x1 and z0..z1 (the
 // file's Z is up), made of two faces with materials mtl0 and mtl1, every
@@ -162,6 +148,25 @@ TEST_F(ASEMeshTest, MissingTextureShowsItsMessageOnceAndLoadingGoesOn) {
   EXPECT_EQ(mesh_.Textures[1]->GetID(), 0u);
   EXPECT_EQ(mesh_.Textures[1]->Name, "stone.tga");
   EXPECT_NE(mesh_.Textures[2]->GetID(), 0u) << "the remaining materials still get their textures";
+}
+
+// Materials that name one file share its texture, decoded once and its
+// pixels freed after the upload; a file that does not load shows its message
+// once however many materials name it, the others counted in one message.
+TEST_F(ASEMeshTest, MaterialsNamingOneFileShareItsTextureAndAFailedOneIsShownOnce) {
+  std::string model = "*MATERIAL_LIST {\n" + Material(0, "C:\\a\\green.tga") + Material(1, "green.tga") +
+                      Material(2, "x/GREEN.TGA");
+  for (int i = 3; i < 200; ++i) model += Material(i, "C:\\maps\\stone.tga");
+  ASSERT_TRUE(mesh_.Load(WriteModel(model + "}\n")));
+  ASSERT_EQ(mesh_.Textures.size(), 200u);
+  EXPECT_EQ(mesh_.Textures[0], mesh_.Textures[1]);
+  EXPECT_EQ(mesh_.Textures[0], mesh_.Textures[2]);
+  EXPECT_NE(mesh_.Textures[0]->GetID(), 0u);
+  EXPECT_TRUE(mesh_.Textures[0]->Image.Data.empty());
+  EXPECT_EQ(mesh_.Textures[3], mesh_.Textures[199]);
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"Could not load texture " + dir_ + "\\Textures\\stone.tga",
+                                      "196 more materials name textures that could not be loaded"}));
 }
 
 // Only the bitmap's file name counts, whichever separators the exporting

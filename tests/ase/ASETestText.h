@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ase/ASE.h"
 
@@ -24,6 +25,12 @@ TASEFile ParseASE(std::string_view text);
 // whole text was read.
 std::string ParseFailure(std::string_view text, TASEFile& file);
 std::string ParseFailure(std::string_view text);
+
+// One texel or pixel: r, g, b (and a, for pixels read back).
+using TPixel = std::vector<uint8_t>;
+// An uncompressed 24-bit TGA of width x height texels (r, g, b each) given
+// bottom row first.
+void WriteTGA(const std::string& path, int width, int height, const std::vector<TPixel>& texels);
 
 // A geometry object block with the given mesh body, in the exported layout.
 std::string GeomObject(std::string_view name, std::string_view meshBody, std::string_view extra = "");

@@ -1,6 +1,7 @@
 """End-to-end test of the example model as a user's own export: HalvaneTest started from a folder of
 its own, with --model on the courtyard copied elsewhere, finds the PNG, TGA and JPEG textures beside the
-model (their bitmaps are other machines' paths) and draws them; without them it says so and draws white."""
+model (their bitmaps are other machines' paths) and draws them, lit by the headlight; without them it says
+where it looked and draws each material in its own colour."""
 
 import os
 import shutil
@@ -17,13 +18,14 @@ EXAMPLE = os.path.join(SOURCE, "Data", "Examples", "Courtyard")
 # Standing at the open side, 4 m up, looking down a little at the fountain and the arch behind it.
 VIEW = ["--camera", "0,400,1350,-15,0"]
 
-# Where each material fills the 640 x 480 picture, and what its texture looks like there.
+# Where each material fills the 640 x 480 picture, and what its texture looks like there under the
+# headlight (the floor and the water, seen at a glancing angle, are the darker for it).
 PATCHES = {
     "brick wall": ((100, 80), lambda r, g, b: r > g + 50 and r > b + 50),
     "wooden door": ((320, 90), lambda r, g, b: r > g + 20 and g > b + 10 and r < 200),
-    "water": ((250, 235), lambda r, g, b: b > r + 40 and g > r + 30),
+    "water": ((250, 235), lambda r, g, b: b > 2 * r and g > 2 * r),
     "stone rim": ((320, 280), lambda r, g, b: min(r, g, b) > 170 and r >= b),
-    "cobbles": ((320, 400), lambda r, g, b: 50 < (r + g + b) / 3 < 180 and max(r, g, b) - min(r, g, b) < 45),
+    "cobbles": ((320, 400), lambda r, g, b: 30 < (r + g + b) / 3 < 180 and max(r, g, b) - min(r, g, b) < 45),
 }
 
 
@@ -70,12 +72,17 @@ class ExampleModelTest(unittest.TestCase):
         white = (255, 255, 255)
         self.assertEqual(sum(row.count(white) for row in rows), 0, "untextured faces are drawn")
 
-        # Without the textures beside it, every material says so, and its faces are drawn white.
+        # Without the textures beside it, every material says where it looked, and its faces are drawn in
+        # the material's own colour: shaded, never white.
         for texture in ("cobbles.png", "Brick.TGA", "fountainstone.jpg", "water.png", "door.tga"):
-            self.assertIn(f"Could not load texture Data\\Textures\\{texture}", bare_err)
+            self.assertRegex(bare_err, f"Could not load texture {texture} \\(for material [0-9]+\\): tried "
+                                       f"Data/Textures/{texture} \\(not found\\), .*/{texture} \\(not found\\)")
+        self.assertIn("Loaded 0 of 5 textures", bare_err)
         for name, (centre, _) in PATCHES.items():
             with self.subTest(material=name, textures="none"):
-                self.assertEqual(mean(bare_rows, centre), white)
+                colour = mean(bare_rows, centre)
+                self.assertTrue(max(colour) - min(colour) > 10 or max(colour) < 230, f"{name} is {colour}")
+        self.assertEqual(sum(row.count(white) for row in bare_rows), 0)
 
 
 if __name__ == "__main__":

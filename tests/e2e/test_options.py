@@ -99,7 +99,7 @@ class ModelTest(Scratch):
                 with self.subTest(reason=reason):
                     dump = self.path("console.txt")
                     code, out, err = run(x, "--model", model, "--frames", "3", "--bench", "--dump-console", dump)
-                    self.assertEqual(code, 0, err)
+                    self.assertEqual(code, 1, "a batch run whose model did not load fails after its frames")
                     self.assertIn("frames 3", out)
                     message = f"Could not load model {model}: {reason}"
                     self.assertIn(message, err)

@@ -214,11 +214,11 @@ class KeysTest(unittest.TestCase):
                     v.key(key)
                     number += 1
                     self.assertEqual(count(v.shot(number), looks, box), 0)
-            self.assertEqual(before[240][330], (40, 200, 90))  # the texture's one colour
+            r, g, b = before[240][330]  # the texture's one colour, (40, 200, 90), under the headlight
+            self.assertTrue(g > 150 and g > 2 * r and g > 2 * b, before[240][330])
             v.key("t")
             untextured = v.shot(number + 1)
             v.finish()
-        self.assertNotEqual(untextured[240][330], (40, 200, 90))
         self.assertTrue(white(untextured[240][330]))
 
     def test_f12_numbers_its_pictures_and_names_them_on_the_console_in_the_hall_too(self):

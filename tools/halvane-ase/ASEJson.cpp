@@ -208,6 +208,8 @@ void WriteMap(TJsonWriter& json, const TASEMap& map) {
   json.EndObject();
 }
 
+void WriteMaterials(TJsonWriter& json, const std::vector<std::unique_ptr<TASEMaterial>>& materials);
+
 void WriteMaterial(TJsonWriter& json, const TASEMaterial& material) {
   static const char* const kinds[ASEMapKindCount] = {
       "mkAmbient", "mkDiffuse",     "mkSpecular", "mkShine",   "mkShineStrength", "mkSelfIllum",
@@ -236,7 +238,22 @@ void WriteMaterial(TJsonWriter& json, const TASEMaterial& material) {
     WriteMap(json, *map);
   }
   json.EndObject();
+  json.Key("SubMaterials");
+  WriteMaterials(json, material.SubMaterials);
   json.EndObject();
+}
+
+// By material number; null for a number that never appeared.
+void WriteMaterials(TJsonWriter& json, const std::vector<std::unique_ptr<TASEMaterial>>& materials) {
+  json.BeginArray();
+  for (const auto& material : materials) {
+    if (material) {
+      WriteMaterial(json, *material);
+    } else {
+      json.Null();
+    }
+  }
+  json.EndArray();
 }
 
 void WriteNodeTM(TJsonWriter& json, const TASENodeTM& tm) {
@@ -313,6 +330,12 @@ void WriteGeomObject(TJsonWriter& json, const TASEGeomObject& object) {
   json.Field("CastShadow", object.CastShadow);
   json.Field("RecvShadow", object.RecvShadow);
   json.Field("MaterialRef", object.MaterialRef);
+  if (object.WireframeColor) {
+    json.Field("WireframeColor", *object.WireframeColor);
+  } else {
+    json.Key("WireframeColor");
+    json.Null();
+  }
   json.EndObject();
 }
 
@@ -364,15 +387,7 @@ void WriteASEJson(std::FILE* out, const std::string& fileName, const TASEFile& f
 
   json.Key("MaterialList");
   if (file.MaterialList) {
-    json.BeginArray();  // by material number; null for a number that never appeared
-    for (const auto& material : file.MaterialList->Materials) {
-      if (material) {
-        WriteMaterial(json, *material);
-      } else {
-        json.Null();
-      }
-    }
-    json.EndArray();
+    WriteMaterials(json, file.MaterialList->Materials);
   } else {
     json.Null();
   }

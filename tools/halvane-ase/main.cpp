@@ -10,27 +10,12 @@
 #include <string>
 
 #include "ase/ASE.h"
+#include "math/PrintableText.h"
 #include "tools/halvane-ase/ASEJson.h"
 
 namespace {
 
-// The text with every C0 and C1 control byte and DEL as \xNN. Names are
-// read as Latin-1, as the JSON output reads them.
-std::string Printable(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || (byte >= 0x7f && byte < 0xa0)) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using halvane::PrintableText;
 
 int Count(const auto& list) {
   return list ? list->Count() : 0;
@@ -49,7 +34,7 @@ void PrintObject(const halvane::TASEGeomObject& object, TTotals& totals) {
   const int tvertices = mesh ? Count(mesh->TVertexList) : 0;
   const int normals = mesh && mesh->Normals ? mesh->Normals->VertexNormalCount() : 0;
   std::printf("object %s vertices %d faces %d tvertices %d normals %d material %d\n",
-              Printable(object.Name).c_str(), vertices, faces, tvertices, normals, object.MaterialRef);
+              PrintableText(object.Name).c_str(), vertices, faces, tvertices, normals, object.MaterialRef);
   ++totals.objects;
   totals.vertices += vertices;
   totals.faces += faces;
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
     if (error.empty()) {
       std::printf("ok\n");
     } else {
-      std::printf("failed: %s\n", Printable(error).c_str());
+      std::printf("failed: %s\n", PrintableText(error).c_str());
     }
   }
   return std::fflush(stdout) == 0 && error.empty() ? 0 : 1;

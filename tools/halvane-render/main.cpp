@@ -86,7 +86,10 @@ int Render(const TRenderOptions& options) {
   TFirstPersonCamera camera;
   SetUpSceneCamera(camera, options.Width, options.Height);
   auto mesh = std::make_unique<TMeshASE>();
-  if (!LoadSceneMesh(*mesh, options.Model)) {
+  mesh->Kind = TMeshKind::UserModel;
+  const bool loaded = LoadSceneMesh(*mesh, options.Model);
+  for (const std::string& line : mesh->Messages) std::fprintf(stderr, "halvane-render: %s\n", line.c_str());
+  if (!loaded) {
     std::fprintf(stderr, "halvane-render: Could not load model %s: %s\n", options.Model.c_str(),
                  mesh->LoadError.c_str());
     return 1;
