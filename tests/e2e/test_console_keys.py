@@ -97,7 +97,9 @@ class ConsoleKeysTest(unittest.TestCase):
         s.x.xdotool("keydown", "ctrl+Up")
         for _ in range(20):  # held: key repeat and many frames
             s.x.wait_for_frame()
-        s.x.xdotool("keyup", "ctrl+Up")
+        # Up goes before Ctrl: a key repeat of Up after Ctrl's release would be the arrow key alone.
+        s.x.xdotool("keyup", "Up")
+        s.x.xdotool("keyup", "ctrl")
         s.x.key("ctrl+Up", "ctrl+Up", "ctrl+Down")
         lines, out, _ = s.finish()
         self.assertEqual(lines[-1], ">x := 'a\\b'")
