@@ -3,7 +3,6 @@
 // with their line and column.
 #include "halvane/script.h"
 
-#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include "script/Script.h"
 #include "script/ScriptDeclaration.h"
 #include "script/ScriptExceptions.h"
+#include "script/ScriptText.h"
 
 namespace halvane {
 
@@ -54,13 +54,8 @@ Variant ToVariant(const ScriptValue& value) {
 }
 
 ScriptError ErrorAt(std::string message, int position, std::string_view text) {
-  ScriptError error{std::move(message), position, 0, 0};
-  if (position < 1) return error;
-  const std::string_view before = text.substr(0, std::min(text.size(), static_cast<size_t>(position - 1)));
-  const size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
-  error.line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-  error.column = static_cast<int>(before.size() - lineStart) + 1;
-  return error;
+  const TTextPlace place = PlaceInText(text, position);
+  return ScriptError{std::move(message), position, place.Line, place.Column};
 }
 
 }  // namespace

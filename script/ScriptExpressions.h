@@ -269,6 +269,9 @@ class TFuncExpr final : public TExpr {
   // requested or the application is terminating, and Eval must run (and raise the stop).
   bool TestFlat(bool& value) const;
   bool ExecuteFlat() const;
+  // Eval for a condition, the stop test and message pass included: true with the flat code's Boolean in
+  // `value`, read without making a value of it; false with the value in `scratch`.
+  bool EvalCondition(bool& value, Variant& scratch);
 
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
@@ -290,6 +293,9 @@ class TFuncExpr final : public TExpr {
  private:
   // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
   void RunCall(Variant& value);
+  // RunCall's steps when no flat code runs: the direct call while the site's match holds, else the general
+  // path.
+  void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
   // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when

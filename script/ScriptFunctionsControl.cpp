@@ -27,14 +27,18 @@ inline bool IsTrue(TExpr* condition, Variant& scratch) {
 }
 
 // An IF's condition, computed as the call protocol computes an argument passed by value: a call's flat code
-// alone where its calls would only compute, else the call.
+// alone where its calls would only compute, else the call (its flat code's Boolean read in place).
 inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
   bool value;
-  if (condition->NodeKind() == TExprKind::Func && CallsOnlyCompute() &&
-      static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
+  if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
+  TFuncExpr* call = static_cast<TFuncExpr*>(condition);
+  if (CallsOnlyCompute()) {
+    if (call->TestFlat(value)) return value;
+    call->Eval(scratch);  // EvalNode's steps once its flat code has not run
+  } else if (call->EvalCondition(value, scratch)) {
     return value;
   }
-  return BooleanOf(condition->ValueOf(scratch));
+  return BooleanOf(scratch);
 }
 
 // A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends

@@ -168,13 +168,40 @@ namespace detail {
     Func->CheckStop();
     if (flat_ && flat_->RunStep(value)) {
       // the flat code has done the calls' work
-    } else if (site_.Direct && site_.FlagsHold()) {
-      site_.Direct(argList_, value);
-      if (flatTries_ || flat_) Flatten();
     } else {
-      CallGeneral(value);
+      RunCallItself(value);
     }
     Func->ProcessMessages();
+  } catch (...) {
+    RethrowAsCall();
+  }
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
+  if (site_.Direct && site_.FlagsHold()) {
+    site_.Direct(argList_, value);
+    if (flatTries_ || flat_) Flatten();
+  } else {
+    CallGeneral(value);
+  }
+}
+
+inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN || StackIsLow()) {
+    Eval(scratch);
+    return false;
+  }
+  try {
+    Func->CheckStop();
+    TFlatCode::TSlot out;
+    const bool flat = !detail::scriptHostLooks.registriesStopping && flat_->Compute(out);
+    if (flat) {
+      value = out.Boolean;
+    } else {
+      RunCallItself(scratch);
+    }
+    Func->ProcessMessages();
+    return flat;
   } catch (...) {
     RethrowAsCall();
   }
