@@ -203,7 +203,7 @@ void TCallSite::Prepare(TExprList args) {
   const size_t count = args.size();
   Args = args;
   flags_.assign(2 * count, 0);
-  Passed.assign(count, nullptr);
+  Passed.clear();
   Eager.clear();
   Wrapped.clear();  // sized at the first match that computes an argument before the call
   Watched.clear();

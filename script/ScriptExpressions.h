@@ -228,8 +228,11 @@ struct TCallSite {
   int Pattern = -1;              // the pattern ArgFlags matched; -1 before the first match
   bool Cached = false;           // whether that match is kept for the next call
   TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
-  std::vector<TExpr*> Passed;    // for the cached match: the nodes Eval receives
-  std::vector<TEager> Eager;     // for the cached match, in argument order; empty for most statements
+  // For the cached match: the nodes Eval receives, where one of them is a constant computed before the
+  // call; empty where Eval receives the call's own nodes.
+  std::vector<TExpr*> Passed;
+  TExprList PassedFor(TExprList args) const { return Passed.empty() ? args : TExprList(Passed); }
+  std::vector<TEager> Eager;  // for the cached match, in argument order; empty for most statements
   // Per argument once one is computed before a call (empty until then); null until that argument is.
   std::vector<std::unique_ptr<TConstExpr>> Wrapped;
   // The arguments whose flags can change from call to call are variables and array elements: their item's

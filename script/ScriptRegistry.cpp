@@ -117,12 +117,12 @@ template <bool Statement>
     ownsStorage |= eager.Value->OwnsStorage();
   }
   if constexpr (Statement) {
-    const TCompletion completion = Execute(site.Pattern, site.Passed);
+    const TCompletion completion = Execute(site.Pattern, site.PassedFor(args));
     guard.Release = ownsStorage;
     return completion;
   }
   result.Clear();
-  Eval(site.Pattern, site.Passed, result);
+  Eval(site.Pattern, site.PassedFor(args), result);
   const int resultFlags = TypeOfValue(result);
   if ((resultFlags & resultType_ & BasicMask) == 0) {
     throw ERTE(FillMessage("Function %s returns type %s instead of %s",
@@ -167,10 +167,17 @@ void TFunction::Match(TExprList args, TCallSite& site) const {
   site.Direct = nullptr;
   site.Eager.clear();
   const int pattern = ChoosePattern(site);
+  const auto passedAsItIs = [&](size_t j) {
+    return (site.Effective()[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const;
+  };
+  site.Passed.clear();  // the call's own nodes, unless one of them is computed before the call
   for (size_t j = 0; j < args.size(); ++j) {
-    if ((site.Effective()[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const) {
-      site.Passed[j] = args[j];
-    } else {
+    if (passedAsItIs(j)) continue;
+    site.Passed.assign(args.begin(), args.end());
+    break;
+  }
+  for (size_t j = 0; j < site.Passed.size(); ++j) {
+    if (!passedAsItIs(j)) {
       if (site.Wrapped.empty()) site.Wrapped.resize(args.size());
       if (!site.Wrapped[j]) site.Wrapped[j] = std::make_unique<TConstExpr>(Variant(), -1);
       TConstExpr& wrapped = *site.Wrapped[j];

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/ase/ASEFixtureCounts.h"
@@ -175,6 +176,83 @@ TEST(HalvaneAseTool, JsonHoldsTheWholeDocument) {
             std::string::npos)
       << failed.output;
   EXPECT_NE(failed.output.find("\"FileName\": \"x\""), std::string::npos) << failed.output;
+}
+
+// The reader takes any text; the tool says when a file does not look like
+// an export, keeps its output and status, and fails only with --strict.
+TEST(HalvaneAseTool, FilesThatAreNoExportGetAWarningAndFailOnlyWhenStrict) {
+  const std::string header = "warning: no export header: this may not be an ASE export\n";
+  const std::string empty = "warning: no geometry: no object of the file has a face\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string warnings;
+  } cases[] = {
+      {"a text file", "Dear reader,\nthis is a letter.\n", header + empty},
+      {"an empty file", "", header + empty},
+      {"a JPEG's first bytes", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11), header + empty},
+      {"a header and nothing else", "*3DSMAX_ASCIIEXPORT 200\n", empty},
+      {"a model without its header", GeomObject("Tri", kMesh), header},
+      {"a model", SmallModel(), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteModel("doubt.ase", c.text);
+    // Standard error alone, through a shell of its own (RunCommand drops it).
+    const TCommandResult run = RunCommand(
+        "sh", "-c " + ShellQuote(ShellQuote(HALVANE_ASE_TOOL) + " " + ShellQuote(path) + " 2>&1 >/dev/null"));
+    EXPECT_EQ(run.output, c.warnings) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what;
+    const TCommandResult quiet = RunTool(ShellQuote(path) + " 2>/dev/null");
+    EXPECT_EQ(quiet.output.substr(quiet.output.size() - 3), "ok\n")
+        << c.what << ": the output stays as it was";
+    EXPECT_EQ(RunTool("--strict " + ShellQuote(path) + " 2>/dev/null").status, c.warnings.empty() ? 0 : 1)
+        << c.what;
+  }
+  EXPECT_EQ(
+      RunTool("--strict --strict " + ShellQuote(WriteModel("m.ase", SmallModel())) + " 2>/dev/null").status,
+      2);
+}
+
+// --materials lists materials and sub-materials with their bitmaps;
+// --textures says where the program would find each bitmap, from the folder
+// it runs in: Data/Textures/, then beside the model, in any letter case and
+// with the extensions tried for a name without one.
+TEST(HalvaneAseTool, MaterialsAndWhereTheirTexturesWouldBeFound) {
+  const std::string dir = TempDir();
+  std::filesystem::create_directories(dir + "/Data/Textures");
+  std::filesystem::create_directories(dir + "/model");
+  std::ofstream(dir + "/Data/Textures/Stone.JPG") << "x";
+  std::ofstream(dir + "/model/gauge.png") << "x";
+  const std::string model = dir + "/model/m.ase";
+  std::ofstream(model, std::ios::binary) << R"(*3DSMAX_ASCIIEXPORT 200
+*MATERIAL_LIST {
+  *MATERIAL 0 { *MATERIAL_NAME "Stone" *MATERIAL_CLASS "Standard" *MAP_DIFFUSE { *BITMAP "C:\maps\stone.jpg" } }
+  *MATERIAL 1 { *MATERIAL_NAME "Multi"
+    *SUBMATERIAL 0 { *MATERIAL_NAME "Plain" }
+    *SUBMATERIAL 1 { *MATERIAL_NAME "Gauge" *MAP_DIFFUSE { *BITMAP "//base/gauge" } }
+    *SUBMATERIAL 2 { *MATERIAL_NAME "Lost" *MAP_DIFFUSE { *BITMAP "lost.tga" } } }
+}
+)" + GeomObject("Tri", kMesh, "*MATERIAL_REF 1");
+  // From the folder the model's Data/ is in, standard error dropped.
+  const TCommandResult run =
+      RunCommand("sh", "-c " + ShellQuote("cd " + ShellQuote(dir) + " && " + ShellQuote(HALVANE_ASE_TOOL) +
+                                          " --materials --textures model/m.ase"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "object Tri vertices 3 faces 1 tvertices 2 normals 2 material 1\n"
+            "material 0 Stone class Standard bitmap C:\\maps\\stone.jpg\n"
+            "material 1 Lost class  bitmap lost.tga\n"
+            "material 1.0 Plain class  bitmap none\n"
+            "material 1.1 Gauge class  bitmap //base/gauge\n"
+            "material 1.2 Lost class  bitmap lost.tga\n"
+            "texture stone.jpg for material 0 found Data/Textures/Stone.JPG\n"
+            "texture lost.tga for material 1 missing\n"
+            "texture gauge for material 1.1 found model/gauge.png\n"
+            "texture lost.tga for material 1.2 missing\n"
+            "total objects 1 groups 0 materials 2 vertices 3 faces 1\nok\n");
+  const TCommandResult json = RunTool("--json " + ShellQuote(model));
+  EXPECT_NE(json.output.find("\"SubMaterials\": [\n"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"Name\": \"Gauge\""), std::string::npos);
 }
 
 TEST(HalvaneAseTool, EveryFixtureLoadsWithItsStatedCounts) {

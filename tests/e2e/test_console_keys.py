@@ -97,7 +97,7 @@ class ConsoleKeysTest(unittest.TestCase):
         s.x.xdotool("keydown", "ctrl+Up")
         for _ in range(20):  # held: key repeat and many frames
             s.x.wait_for_frame()
-        # Up goes before Ctrl: a key repeat of Up after Ctrl's release would be the arrow key alone.
+        # Up goes first: with Ctrl let go first, a repeat of the still-held Up is a plain Up, which moves.
         s.x.xdotool("keyup", "Up")
         s.x.xdotool("keyup", "ctrl")
         s.x.key("ctrl+Up", "ctrl+Up", "ctrl+Down")
