@@ -8,6 +8,7 @@
 #include "ase/ASE.h"
 #include "ase/ConvexSolids.h"
 #include "ase/MeshDrawList.h"
+#include "ase/ModelMaterials.h"
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
 #include "ui/ImageDecoders.h"
@@ -56,6 +57,18 @@ void FuzzAse(const uint8_t* data, size_t size) {
   for (const auto& group : file.Groups)
     for (const auto& object : group->GeomObjects) check(*object);
   BuildDrawList(file);  // what the mesh draws from whatever was read
+  // And by a user's model's rules: each face's material or sub-material, its
+  // bitmap's name and its map's placement.
+  TMeshSurfaces surfaces;
+  surfaces.Surfaces.resize(2);
+  surfaces.SurfaceOf = [&](const TASEGeomObject& object, int32_t materialID) -> size_t {
+    const TASEMaterial* material = FaceMaterial(file, object, materialID);
+    const TASEMap* map = material ? DiffuseBitmap(*material) : nullptr;
+    if (map == nullptr) return 0;
+    surfaces.Surfaces[1].UV = MapTransform(*map);
+    return BitmapFileName(map->Bitmap).empty() ? 0 : 1;
+  };
+  BuildDrawList(file, surfaces);
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {

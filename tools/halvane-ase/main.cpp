@@ -8,6 +8,7 @@
 // the text output writes their control bytes as \xNN: a crafted file cannot
 // send escape sequences to the terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -190,5 +191,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool failed = !error.empty() || (strict && !doubts.empty());
-  return std::fflush(stdout) == 0 && !failed ? 0 : 1;
+  // A large document takes a good part of the run to free, piece by piece;
+  // the process's end gives all of its memory back at once.
+  std::_Exit(std::fflush(stdout) == 0 && !failed ? 0 : 1);
 }
