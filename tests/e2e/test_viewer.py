@@ -1,5 +1,5 @@
 """End-to-end tests of the viewer path (a model of one's own): orbit, pan and zoom by real mouse drags and
-the wheel, F and Home, the H key list, the W, T, G and X switches seen in the pixels, and F12 screenshots,
+the wheel, F and Home, the H key list, the W, T, L, G and X switches seen in the pixels, and F12 screenshots,
 in the hall too."""
 
 import math
@@ -211,8 +211,12 @@ class KeysTest(unittest.TestCase):
             self.assertTrue(g > 150 and g > 2 * r and g > 2 * b, before[240][330])
             v.key("t")
             untextured = v.shot(number + 1)
+            v.key("t", "l")
+            unlit = v.shot(number + 2)
             v.finish()
         self.assertTrue(white(untextured[240][330]))
+        self.assertEqual(unlit[240][330], (40, 200, 90))  # the texture as it is, with the headlight off
+        self.assertNotEqual(before[240][330], unlit[240][330])
 
     def test_f12_numbers_its_pictures_and_names_them_on_the_console_in_the_hall_too(self):
         with XSession() as x:
