@@ -181,7 +181,8 @@ std::string RunOptionsHelp() {
          "  --help, --version\n"
          "\n"
          "Keys: arrows move, the mouse looks around, Tab shows the console, Escape quits; F12 writes a\n"
-         "screenshot. Movement and look are per frame, so the frames wait for the display's refresh\n"
+         "screenshot. With --model the mouse turns, pans and zooms round the model instead, and H lists\n"
+         "its keys. Movement and look are per frame, so the frames wait for the display's refresh\n"
          "(see --vsync).\n";
 }
 

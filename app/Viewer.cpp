@@ -23,6 +23,7 @@ void TViewer::SetStartView() {
 
 void TViewer::ModelChanged() {
   lines_.Build(*mesh_->ASEFile);
+  mesh_->SetHeadlight(Switches.Headlight);
   BuildKeyList();
 }
 
@@ -58,6 +59,10 @@ bool TViewer::KeyDown(uint16_t key) {
       break;
     case 'T':
       Switches.Textures = !Switches.Textures;
+      break;
+    case 'L':
+      Switches.Headlight = !Switches.Headlight;
+      mesh_->SetHeadlight(Switches.Headlight);
       break;
     case 'G':
       Switches.Grid = !Switches.Grid;
@@ -125,6 +130,7 @@ void TViewer::BuildKeyList() {
       "Home        start view",
       "W           edges: " + state(Switches.Edges),
       "T           textures: " + state(Switches.Textures),
+      "L           headlight: " + state(Switches.Headlight),
       "G           grid: " + state(Switches.Grid),
       "X           axes: " + state(Switches.Axes),
       "F12         screenshot",

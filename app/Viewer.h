@@ -1,7 +1,7 @@
 // The viewer path (a model of the user's own, from --model, Model() or a
 // dropped file): orbit, zoom and pan with the mouse, the keys that frame the
 // model again or go back to the start view, the switches for edges,
-// textures, grid and axes, and the H key list over the picture. The main
+// textures, the headlight, grid and axes, and the H key list over the picture. The main
 // window owns one while it shows such a model and passes it the mouse and
 // the keys the console does not take; the hall has none.
 #pragma once
@@ -23,6 +23,7 @@ class TGLFont;
 struct TViewerSwitches {
   bool Edges = false;
   bool Textures = true;
+  bool Headlight = true;
   bool Grid = false;
   bool Axes = false;
   bool KeyList = false;
@@ -35,11 +36,11 @@ class TViewer {
   // camera as it is now is the start view that Home returns to.
   TViewer(TFirstPersonCamera& camera, const std::unique_ptr<TMeshASE>& mesh);
 
-  // After a load replaced the mesh: the lines are built again; the camera
-  // stays where it is.
+  // After a load replaced the mesh: the lines are built again and the new
+  // mesh's headlight is as the switch says; the camera stays where it is.
   void ModelChanged();
 
-  // F, Home, W, T, G, X and H; false for any other key.
+  // F, Home, W, T, L, G, X and H; false for any other key.
   bool KeyDown(uint16_t key);
   void MouseDown(TMouseButton button, TShiftState shift);
   void MouseUp(TMouseButton button);

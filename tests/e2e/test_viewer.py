@@ -1,12 +1,11 @@
 """End-to-end tests of the viewer path (a model of one's own): orbit, pan and zoom by real mouse drags and
-the wheel, F and Home, the H key list, the W, T, G and X switches seen in the pixels, and F12 screenshots,
+the wheel, F and Home, the H key list, the W, T, L, G and X switches seen in the pixels, and F12 screenshots,
 in the hall too."""
 
 import math
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -47,6 +46,7 @@ class Viewer:
         test.addCleanup(remove_dir, self.folder)
         os.symlink(os.path.join(SOURCE, "Data"), os.path.join(self.folder, "Data"))
         self.dump = os.path.join(self.folder, "console.txt")
+        self.hall = model is None
         args = ["--mode", "640x480", "--windowed", "--no-fire", "--report-camera", "--dump-console", self.dump]
         if model:
             args += ["--model", model]
@@ -57,38 +57,31 @@ class Viewer:
                                   capture_output=True, text=True, check=True).stdout
         fields = dict(line.split("=") for line in geometry.split())
         self.centre = (int(fields["X"]) + int(fields["WIDTH"]) // 2, int(fields["Y"]) + int(fields["HEIGHT"]) // 2)
-        time.sleep(0.8)
 
     def drag(self, button, dx, dy, shift=False):
         self.x.xdotool("mousemove", str(self.centre[0]), str(self.centre[1]))
-        time.sleep(0.2)
         if shift:
             self.x.xdotool("keydown", "shift")
         self.x.xdotool("mousedown", str(button), "mousemove_relative", "--", str(dx), str(dy), "mouseup", str(button))
         if shift:
             self.x.xdotool("keyup", "shift")
-        time.sleep(0.3)
+        if self.hall:  # mouse look: the travel counts once a frame has taken the pointer back
+            self.x.wait_for_mouse_at(self.centre)
 
     def wheel(self, steps):
         self.x.xdotool("mousemove", str(self.centre[0]), str(self.centre[1]))
-        time.sleep(0.2)
         for _ in range(steps):
             self.x.xdotool("click", "4")  # away from the user
-            time.sleep(0.1)
-        time.sleep(0.3)
 
     def key(self, *keys):
         self.x.key(*keys)
-        time.sleep(0.4)
 
     def shot(self, number):
-        """F12, then the picture it wrote."""
+        """F12, then the picture it wrote (all at once: it appears whole). Input sent before F12 was handled
+        before the frame it shows."""
         self.key("F12")
         path = os.path.join(self.folder, f"halvane-{number:04d}.png")
-        deadline = time.time() + 10
-        while not os.path.exists(path) and time.time() < deadline:
-            time.sleep(0.1)
-        time.sleep(0.2)
+        self.x.wait_until(lambda: os.path.exists(path), f"the picture {path}")
         return read_pixels(path)
 
     def finish(self):
@@ -218,8 +211,12 @@ class KeysTest(unittest.TestCase):
             self.assertTrue(g > 150 and g > 2 * r and g > 2 * b, before[240][330])
             v.key("t")
             untextured = v.shot(number + 1)
+            v.key("t", "l")
+            unlit = v.shot(number + 2)
             v.finish()
         self.assertTrue(white(untextured[240][330]))
+        self.assertEqual(unlit[240][330], (40, 200, 90))  # the texture as it is, with the headlight off
+        self.assertNotEqual(before[240][330], unlit[240][330])
 
     def test_f12_numbers_its_pictures_and_names_them_on_the_console_in_the_hall_too(self):
         with XSession() as x:
@@ -227,7 +224,7 @@ class KeysTest(unittest.TestCase):
             open(os.path.join(v.folder, "halvane-0001.png"), "w").close()  # taken: the next number is used
             v.key("F12")
             v.key("F12")
-            time.sleep(0.5)
+            v.x.wait_until(lambda: os.path.exists(os.path.join(v.folder, "halvane-0003.png")), "the second picture")
             v.finish()
         self.assertEqual(os.path.getsize(os.path.join(v.folder, "halvane-0001.png")), 0)
         for name in ("halvane-0002.png", "halvane-0003.png"):

@@ -15,19 +15,6 @@
 namespace halvane::test {
 namespace {
 
-// The address space reservations of AddressSanitizer leave no room for a limit on it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 uint64_t AddressSpaceInUse() {
   std::ifstream statm("/proc/self/statm");
   uint64_t pages = 0;

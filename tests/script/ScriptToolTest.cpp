@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RunCommand.h"
 
 namespace halvane::test {
@@ -167,19 +169,6 @@ TEST(ScriptTool, MessagesKeepTheirNulBytes) {
             std::string("Runtimeerror: 'a\0b' is not a valid integer value [Position 7]\n", 62));
   EXPECT_EQ(RunTool("-e " + ShellQuote("Print('a'#0'b')")).output, std::string("a\0b\n", 4));
 }
-
-// The address space reservations of AddressSanitizer leave no room for a limit on it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Print writes its texts as they come: 400 shares of a String of 1 MiB print as 400 MiB in a process that may
 // not take 300 MB, where a line built whole would run out of memory.

@@ -7,6 +7,20 @@
 
 namespace halvane::test {
 
+// The address space reservations of AddressSanitizer leave no room for a limit on it: tests that set one
+// skip under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct TChildReport {
   std::string text;     // what the work returned
   bool ended = false;   // the child ran the work to its end and exited with status 0

@@ -18,20 +18,6 @@
 namespace halvane::test {
 namespace {
 
-// The address space reservations of AddressSanitizer leave no room for a
-// limit on it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The JPEG with its frame header saying width x height, padded after its
 // end so that the pixels-per-byte rule lets it through.
 TBytes WithJpegSize(TBytes bytes, uint8_t frameCode, uint16_t width, uint16_t height, size_t fileSize) {
