@@ -8,9 +8,11 @@
 #include "app/ModelView.h"
 #include "app/SceneSetup.h"
 #include "app/Startup.h"
+#include "ase/FileCamera.h"
 #include "effects/FireSettings.h"
 #include "math/PrintableText.h"
 #include "render/Application.h"
+#include "render/FilePaths.h"
 #include "render/Input.h"
 #include "render/MessageBox.h"
 #include "render/Timer.h"
@@ -219,6 +221,13 @@ void TMainForm::CreateFire() {
 // --camera puts the camera where it says; a model of the user's own is
 // otherwise framed whole, and its clip planes always fit it.
 void TMainForm::PlaceCamera() {
+  if (!options_.Model.empty() && options_.CameraFromFile) {
+    if (const std::optional<TFileCamera> file = ReadFirstCamera(ResolvePath(options_.Model))) {
+      PlaceAtFileCamera(*Mesh, *file, *Camera);
+      return;
+    }
+    ReportFailure("The model has no camera: it is framed whole");
+  }
   if (!options_.Model.empty())
     PlaceModelCamera(*Mesh, *Camera, options_.Camera);
   else if (const auto& start = options_.Camera)

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ase/ASEMesh.h"
+#include "ase/FileCamera.h"
 #include "math/BaseMath.h"
 #include "scene/Camera.h"
 
@@ -92,6 +93,21 @@ void FitClipPlanes(const TMeshASE& mesh, TFirstPersonCamera& camera) {
   const TVector& eye = camera.Position;
   const double dx = eye.x - sphere.Center.x, dy = eye.y - sphere.Center.y, dz = eye.z - sphere.Center.z;
   FitClipPlanes(sphere, std::sqrt(dx * dx + dy * dy + dz * dz), camera.ViewVolume);
+}
+
+void PlaceAtFileCamera(const TMeshASE& mesh, const TFileCamera& file, TFirstPersonCamera& camera) {
+  // A file point (x, y, z) is drawn at (x, z, -y).
+  const double f[3] = {file.Forward.x, file.Forward.z, -double{file.Forward.y}};
+  const double length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+  camera.Position = MakeVector(file.Position.x, file.Position.z, -file.Position.y);
+  camera.Roll = 0;
+  if (length > 0) {
+    // The camera looks along (-cos pitch sin yaw, sin pitch, -cos pitch cos yaw).
+    camera.Pitch =
+        static_cast<float>(std::asin(std::clamp(f[1] / length, -1.0, 1.0)) * 180 / std::numbers::pi);
+    camera.Yaw = static_cast<float>(std::atan2(-f[0], -f[2]) * 180 / std::numbers::pi);
+  }
+  FitClipPlanes(mesh, camera);
 }
 
 }  // namespace halvane

@@ -10,6 +10,7 @@ namespace halvane {
 
 class TMeshASE;
 class TFirstPersonCamera;
+struct TFileCamera;
 
 // A sphere about the spheres BuildBoundingVolumes gave the mesh's objects
 // (in the coordinates the mesh draws in); radius 0 when nothing is drawn.
@@ -33,5 +34,9 @@ void FrameModel(const TMeshASE& mesh, TFirstPersonCamera& camera);
 // the far plane beyond its far side with room to step back, the near one
 // close enough to come near it, and not so close that depth steps show.
 void FitClipPlanes(const TMeshASE& mesh, TFirstPersonCamera& camera);
+
+// Puts the camera where the file's camera stands, looking its way (in the
+// engine's Y-up coordinates), and fits the clip planes to the model.
+void PlaceAtFileCamera(const TMeshASE& mesh, const TFileCamera& file, TFirstPersonCamera& camera);
 
 }  // namespace halvane

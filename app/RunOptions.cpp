@@ -101,9 +101,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, TRunOptions& options,
       if (!value(options.Model) || options.Model.empty()) return fail("--model needs an ASE file name");
     } else if (arg == "--camera") {
       TStartCamera camera;
-      if (!value(text) || !ParseCamera(text, camera))
-        return fail("--camera needs X,Y,Z or X,Y,Z,PITCH,YAW (numbers)");
-      options.Camera = camera;
+      const bool fromFile = value(text) && text == "file";
+      if (!fromFile && !ParseCamera(text, camera))
+        return fail("--camera needs X,Y,Z or X,Y,Z,PITCH,YAW (numbers), or file");
+      options.CameraFromFile = fromFile;
+      if (fromFile)
+        options.Camera.reset();
+      else
+        options.Camera = camera;
     } else if (arg == "--speed") {
       if (!value(text) || !ParseNumber(text, options.Speed) || options.Speed < 0)
         return fail("--speed needs a number of units per frame, 0 or more");
@@ -158,7 +163,8 @@ std::string RunOptionsHelp() {
          "  --dump-console FILE  write the console's lines to FILE at exit\n"
          "  --model FILE         draw this ASE file instead of the bundled hall, lit, framed from above\n"
          "  --watch              load the model again when it or one of its textures changes\n"
-         "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees)\n"
+         "  --camera X,Y,Z[,PITCH,YAW]  start the camera there (angles in degrees); --camera file: at the\n"
+         "                       --model's own first camera\n"
          "  --speed UNITS        movement per frame while an arrow key is held (default 0.2)\n"
          "  --no-fire            leave the fire out\n"
          "  --fire               draw the fire in front of a --model too (it burns in the hall only)\n"

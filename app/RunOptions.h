@@ -44,6 +44,7 @@ struct TRunOptions {
   float Speed = 0.2f;                       // movement per frame while an arrow key is held
   bool NoFire = false;                      // leave the fire out
   bool Watch = false;                       // load the model again when its files change
+  bool CameraFromFile = false;              // --camera file: the model's own first camera
   bool Fire = false;                        // --fire: the fire burns in front of a --model too
   std::vector<std::string> TextureFolders;  // --textures: more folders a model's textures are looked for in
   std::vector<TStartupStep> StartupSteps;

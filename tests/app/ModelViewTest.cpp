@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <optional>
 
 #include "app/ModelView.h"
 #include "ase/ASEMesh.h"
+#include "ase/FileCamera.h"
 #include "math/BaseMath.h"
 #include "scene/Camera.h"
 
@@ -80,6 +83,58 @@ TEST(ModelView, ClipPlanesAloneFitFromWhereTheCameraIsAndAnEmptyModelChangesNoth
   EXPECT_EQ(camera.Pitch, 0);
   EXPECT_GT(camera.ViewVolume.FarClip, 3506.0);
   EXPECT_LT(camera.ViewVolume.NearClip, 2500.0);
+}
+
+// The file's camera, in Z-up file coordinates, stands where it stands turned
+// Y-up and looks its way: yaw positive turns left of -z, pitch up.
+TEST(ModelView, TheFilesCameraGivesThePositionAndAngles) {
+  const struct {
+    TVector3 forward;
+    float pitch, yaw;
+  } cases[] = {
+      {{0, 1, 0}, 0, 0},     // the file's +y is the engine's -z
+      {{1, 0, 0}, 0, -90},   // +x: turned right
+      {{-1, 0, 0}, 0, 90},   // -x: turned left
+      {{0, 1, -1}, -45, 0},  // down
+      {{0, 0, 2}, 90, 0},    // straight up, any length
+  };
+  for (const auto& c : cases) {
+    TMeshASE mesh;
+    AddObject(mesh, MakeVector(0, 0, 0), 10);
+    TFirstPersonCamera camera;
+    PlaceAtFileCamera(mesh, TFileCamera{{1, 2, 3}, c.forward}, camera);
+    EXPECT_FLOAT_EQ(camera.Position.x, 1);
+    EXPECT_FLOAT_EQ(camera.Position.y, 3);
+    EXPECT_FLOAT_EQ(camera.Position.z, -2);
+    EXPECT_NEAR(camera.Pitch, c.pitch, 1e-4) << c.forward.x << c.forward.y << c.forward.z;
+    EXPECT_NEAR(camera.Yaw, c.yaw, 1e-4) << c.forward.x << c.forward.y << c.forward.z;
+    EXPECT_GT(camera.ViewVolume.FarClip, 10 + std::sqrt(14.0)) << "the planes fit the model";
+  }
+}
+
+// The first camera's node transform: its fourth row is where it stands, its
+// third row the axis it looks against; a target's transform after it and
+// later cameras do not count, and a file without one has none.
+TEST(ModelView, TheFirstCameraOfAFileIsRead) {
+  const std::string path = ::testing::TempDir() + "/camera.ase";
+  std::ofstream(path) << "*GEOMOBJECT { *NODE_NAME \"Box\" }\n"
+                         "*CAMERAOBJECT { *NODE_NAME \"Cam\" *CAMERA_TYPE Target\n"
+                         "  *NODE_TM { *TM_ROW0 1 0 0 *TM_ROW1 0 0 1 *TM_ROW2 0 -1 0 *TM_ROW3 4 -50 6 }\n"
+                         "  *NODE_TM { *TM_ROW3 4 0 6 } }\n"
+                         "*CAMERAOBJECT { *NODE_TM { *TM_ROW3 9 9 9 } }\n";
+  const std::optional<TFileCamera> camera = ReadFirstCamera(path);
+  ASSERT_TRUE(camera.has_value());
+  EXPECT_EQ(camera->Position.x, 4);
+  EXPECT_EQ(camera->Position.y, -50);
+  EXPECT_EQ(camera->Position.z, 6);
+  EXPECT_EQ(camera->Forward.x, 0);
+  EXPECT_EQ(camera->Forward.y, 1) << "towards the target";
+  EXPECT_EQ(camera->Forward.z, 0);
+  std::ofstream(path) << "*GEOMOBJECT { *NODE_NAME \"Box\" }\n";
+  EXPECT_FALSE(ReadFirstCamera(path).has_value());
+  std::ofstream(path) << "*CAMERAOBJECT { *NODE_TM { *TM_ROW3 x";
+  EXPECT_FALSE(ReadFirstCamera(path).has_value());
+  EXPECT_FALSE(ReadFirstCamera(path + ".none").has_value());
 }
 
 }  // namespace
