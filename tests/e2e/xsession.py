@@ -15,7 +15,8 @@ class XSession:
         self.any_user = any_user  # -ac: clients of other users (an unprivileged test run) may connect
         self.server = None
         self.display = None
-        self.window = None  # the program's main window, once wait_for_main_window found it
+        self.window = None  # the program's main window and its centre, once wait_for_main_window found it
+        self.centre = None
         # The programs started here keep their console history in this folder, not in the user's.
         self.own_state_home = tempfile.mkdtemp(prefix="halvane-e2e-state-")
         self.state_home = self.own_state_home
@@ -143,10 +144,9 @@ class XSession:
     def nudge(self, dy):
         """Moves the pointer dy pixels down and waits for a frame to take it back to the main window's
         centre (turning the view dy * 0.05 degrees up)."""
-        centre = self.window_centre(self.window)
-        self.wait_for_mouse_at(centre)
+        self.wait_for_mouse_at(self.centre)
         self.move_mouse_relative(0, dy)
-        self.wait_for_mouse_at(centre)
+        self.wait_for_mouse_at(self.centre)
 
     def wait_for_frame(self):
         """Returns once the program has handled every input sent before the call and drawn a frame after
@@ -160,6 +160,7 @@ class XSession:
         drawn count once a model is drawn). For the hall: the viewer of a model of one's own leaves the
         pointer alone, so wait_for_frame cannot see its frames."""
         self.window = self.wait_for_window(name, timeout)
+        self.centre = self.window_centre(self.window)
         self.wait_for_frame()
         return self.window
 
