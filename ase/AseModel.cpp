@@ -39,6 +39,10 @@ AseObject ToObject(const TASEGeomObject& object, const std::string& group) {
   out.name = object.Name;
   out.group = group;
   out.materialRef = object.MaterialRef;
+  if (object.WireframeColor) {
+    out.hasWireframeColor = true;
+    out.wireframeColor = ToColor(*object.WireframeColor);
+  }
   if (object.Mesh) {
     out.hasMesh = true;
     out.mesh = ToMesh(*object.Mesh);
@@ -47,6 +51,8 @@ AseObject ToObject(const TASEGeomObject& object, const std::string& group) {
     std::copy(object.NodeTM->Matrix.begin(), object.NodeTM->Matrix.end(), out.transform.begin());
   return out;
 }
+
+void AppendMaterials(const std::vector<std::unique_ptr<TASEMaterial>>& list, std::vector<AseMaterial>& out);
 
 AseMaterial ToMaterial(int32_t number, const TASEMaterial& material) {
   AseMaterial out;
@@ -59,7 +65,16 @@ AseMaterial ToMaterial(int32_t number, const TASEMaterial& material) {
   out.shine = material.Shine;
   out.transparency = material.Transparency;
   if (const auto& map = material.Maps[mkDiffuse]) out.diffuseBitmap = map->Bitmap;
+  out.subMaterialCount = static_cast<int32_t>(material.SubMaterials.size());
+  AppendMaterials(material.SubMaterials, out.subMaterials);
   return out;
+}
+
+// The numbered entries of a list that may have gaps, in number order.
+void AppendMaterials(const std::vector<std::unique_ptr<TASEMaterial>>& list, std::vector<AseMaterial>& out) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]) out.push_back(ToMaterial(static_cast<int32_t>(i), *list[i]));
+  }
 }
 
 }  // namespace
@@ -94,12 +109,7 @@ bool LoadAse(const std::string& path, AseModel& model, std::string& error) {
     for (const auto& group : file.Groups) {
       for (const auto& object : group->GeomObjects) model.objects.push_back(ToObject(*object, group->Name));
     }
-    if (file.MaterialList) {
-      const auto& materials = file.MaterialList->Materials;
-      for (size_t i = 0; i < materials.size(); ++i) {
-        if (materials[i]) model.materials.push_back(ToMaterial(static_cast<int32_t>(i), *materials[i]));
-      }
-    }
+    if (file.MaterialList) AppendMaterials(file.MaterialList->Materials, model.materials);
     return true;
   } catch (const std::exception& e) {
     model = {};

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   for (const halvane::AseMaterial& m : model.materials) {
     std::printf("  %d %s: diffuse %.3f %.3f %.3f%s%s\n", m.number, m.name.c_str(), m.diffuse.r, m.diffuse.g,
                 m.diffuse.b, m.diffuseBitmap.empty() ? "" : ", texture ", m.diffuseBitmap.c_str());
+    for (const halvane::AseMaterial& part : m.subMaterials)
+      std::printf("    sub-material %d %s%s%s\n", part.number, part.name.c_str(),
+                  part.diffuseBitmap.empty() ? "" : ", texture ", part.diffuseBitmap.c_str());
   }
   std::printf("%zu objects\n", model.objects.size());
   for (const halvane::AseObject& o : model.objects) {

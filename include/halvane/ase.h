@@ -51,12 +51,19 @@ struct AseMaterial {
   float shine = 0.0f;
   float transparency = 0.0f;
   std::string diffuseBitmap;  // the texture's path as the exporting machine wrote it; empty for none
+  // A Multi/Sub-Object material's parts, each with its own number; a face's
+  // materialId picks the part of that number modulo the count of the list
+  // the file gave (the largest number plus one).
+  std::vector<AseMaterial> subMaterials;
+  int32_t subMaterialCount = 0;
 };
 
 struct AseObject {
   std::string name;
   std::string group;  // the group it was exported in; empty for none
   int32_t materialRef = 0;
+  bool hasWireframeColor = false;
+  AseColor wireframeColor;  // what 3ds Max draws it in without a material, when the file gives one
   bool hasMesh = false;
   AseMesh mesh;
   std::array<float, 16> transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major, as GL's

@@ -43,9 +43,13 @@ TEST_F(AseModelTest, ObjectsMaterialsAndBounds) {
 	}
 	*MATERIAL 2 {
 		*MATERIAL_NAME "Glass"
+		*NUMSUBMTLS 2
+		*SUBMATERIAL 1 {
+			*MATERIAL_DIFFUSE 0.1000 0.2000 0.3000
+		}
 	}
 }
-)") + GeomObject("Outer", kTriangle, "*MATERIAL_REF 2") +
+)") + GeomObject("Outer", kTriangle, "*MATERIAL_REF 2\n*WIREFRAME_COLOR 0.5 0.25 1.0") +
                            "*GROUP \"Yard\" {\n" + GeomObject("Inner", "") + "}\n";
   AseModel model;
   std::string error;
@@ -67,6 +71,14 @@ TEST_F(AseModelTest, ObjectsMaterialsAndBounds) {
   ASSERT_NE(model.Material(model.objects[0].materialRef), nullptr);
   EXPECT_EQ(model.Material(model.objects[0].materialRef)->name, "Glass");
   EXPECT_EQ(model.Material(1), nullptr);
+  const AseMaterial& glass = model.materials[1];
+  ASSERT_EQ(glass.subMaterials.size(), 1u);  // sub-material 0 was left out
+  EXPECT_EQ(glass.subMaterialCount, 2);
+  EXPECT_EQ(glass.subMaterials[0].number, 1);
+  EXPECT_FLOAT_EQ(glass.subMaterials[0].diffuse.b, 0.3f);
+  EXPECT_TRUE(model.objects[0].hasWireframeColor);
+  EXPECT_FLOAT_EQ(model.objects[0].wireframeColor.g, 0.25f);
+  EXPECT_FALSE(model.objects[1].hasWireframeColor);
 
   const AseBounds bounds = model.Bounds();
   ASSERT_FALSE(bounds.empty);
