@@ -124,20 +124,20 @@ TEST(ScriptTool, FileErrorsNameTheirLineAndColumn) {
   std::filesystem::remove(file);
 }
 
-// Only a regular file is read, and only up to 64 MiB; nothing blocks on a FIFO or reads a device for ever.
+// Only a regular file is read, and only up to 4 MiB; nothing blocks on a FIFO or reads a device for ever.
 TEST(ScriptTool, FilesThatAreNoScriptsAreRefused) {
   const auto folder = std::filesystem::temp_directory_path() / "halvane-script-test-fifo";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   const std::string fifo = (folder / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const auto large = WriteFile("large.hs", std::string((64 << 20) + 1, ' '));
-  const auto largest = WriteFile("largest.hs", std::string(64 << 20, ' '));
+  const auto large = WriteFile("large.hs", std::string((4 << 20) + 1, ' '));
+  const auto largest = WriteFile("largest.hs", std::string(4 << 20, ' '));
   const std::pair<std::string, std::string> cases[] = {
       {folder.string(), "Exception : Cannot open file \"" + folder.string() + "\": not a regular file\n"},
       {fifo, "Exception : Cannot open file \"" + fifo + "\": not a regular file\n"},
       {"/dev/zero", "Exception : Cannot open file \"/dev/zero\": not a regular file\n"},
-      {large.string(), "Exception : File \"" + large.string() + "\" is larger than 67108864 bytes\n"},
+      {large.string(), "Exception : File \"" + large.string() + "\" is larger than 4194304 bytes\n"},
   };
   for (const auto& [path, message] : cases) {
     const TCommandResult result = RunTool(ShellQuote(path));
@@ -154,7 +154,7 @@ TEST(ScriptTool, FilesThatAreNoScriptsAreRefused) {
 
 TEST(ScriptTool, AnEndlessInputLineStopsAtTheLimit) {
   const TCommandResult result = RunTool("< /dev/zero");
-  EXPECT_EQ(result.output, "Exception : Input line longer than 67108864 bytes\n");
+  EXPECT_EQ(result.output, "Exception : Input line longer than 4194304 bytes\n");
   EXPECT_EQ(result.status, 1);
 }
 

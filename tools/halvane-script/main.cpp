@@ -59,12 +59,13 @@ Print(a, b, ...) writes its arguments' texts with nothing between, then a line e
 
 Errors print as the console prints them and the next line runs; the exit
 status is 1 when anything failed, else 0. Ctrl+C stops a running script.
-A file, and a line of standard input, may hold at most 67108864 bytes.
+A file, and a line of standard input, may hold at most 4194304 bytes.
 )";
 
-// The most a script file, or one line of standard input, may hold: room for a million statements of 64
-// bytes, and an endless device or a line that never ends stops here instead of taking all memory.
-constexpr size_t kMaxText = size_t{64} << 20;
+// The most a script file, or one line of standard input, may hold: room for 50,000 statements of 80 bytes.
+// A compiled text takes up to about 600 bytes a byte (a chain of `*` over a variable, the costliest form), so
+// this keeps a hostile file within about 2.5 GB; an endless device or a line that never ends stops here too.
+constexpr size_t kMaxText = size_t{4} << 20;
 
 // The tool is the application: it terminates on an interrupt, which stops a running script at its next call.
 volatile std::sig_atomic_t interrupted = 0;
