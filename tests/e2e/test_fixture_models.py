@@ -23,6 +23,7 @@ ASE = os.path.join(FIXTURES, "ase")
 
 RED, GREEN, BLUE, YELLOW = (220, 30, 30), (30, 200, 40), (40, 60, 220), (230, 210, 20)
 CYAN, MAGENTA, ORANGE, WHITE = (20, 200, 210), (210, 30, 200), (240, 130, 20), (240, 240, 240)
+OLIVE = (47, 62, 0)  # the cubes' "05 - Default" material
 
 
 def write_tga(path, pixels, width, height):
@@ -125,6 +126,14 @@ TEXTURES = {
 }
 
 
+def draw(x, model, shot, *options):
+    """The model drawn by HalvaneTest as a user opens it: (status, standard error) and the picture's rows."""
+    result = subprocess.run([PROGRAM, "--mode", "640x480", "--windowed", "--model", model, "--frames", "3",
+                             "--screenshot", shot, *options], cwd=SOURCE, env=x.env(), capture_output=True,
+                            text=True, timeout=120)
+    return (result.returncode, result.stderr), read_pixels(shot)
+
+
 class FixtureModelsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -141,12 +150,12 @@ class FixtureModelsTest(unittest.TestCase):
                 shutil.copy(os.path.join(ASE, name), model)
                 for file_name, writer, pixels, size in TEXTURES.get(name, []):
                     writer(os.path.join(folder, file_name), pixels, size, size)
-                shot = os.path.join(folder, "shot.png")
-                result = subprocess.run([PROGRAM, "--mode", "640x480", "--windowed", "--model", model, "--frames", "3",
-                                         "--screenshot", shot], cwd=SOURCE, env=x.env(), capture_output=True,
-                                        text=True, timeout=120)
-                cls.errors[name] = (result.returncode, result.stderr)
-                cls.shots[name] = read_pixels(shot)
+                cls.errors[name], cls.shots[name] = draw(x, model, os.path.join(folder, "shot.png"))
+            # The cubes seen from behind, where the one the framed view hides shows.
+            cubes = os.path.join(cls.folder, "assimp_wuerfel_5mat_crlf", "assimp_wuerfel_5mat_crlf.ASE")
+            if os.path.exists(cubes):
+                _, cls.cubes_from_behind = draw(x, cubes, os.path.join(cls.folder, "behind.png"),
+                                                "--camera", "-1655,1197,-2650,-25,215")
 
     @classmethod
     def tearDownClass(cls):
@@ -190,10 +199,11 @@ class FixtureModelsTest(unittest.TestCase):
 
     def test_materials_without_bitmaps_show_their_colours(self):
         # The cubes' materials: magenta, red, orange and dark olive in their own colours, one through its
-        # JPEG (cyan here); the olive cube lies hidden from the framed view, the others show.
+        # JPEG (cyan here); the olive cube lies hidden from the framed view and shows from behind.
         seen = families(self.shots["assimp_wuerfel_5mat_crlf.ASE"], least=60)
         for colour in (MAGENTA, RED, ORANGE, CYAN):
             self.assertIn(family(colour), seen, colour)
+        self.assertIn(family(OLIVE), families(self.cubes_from_behind, least=60), OLIVE)
 
     def test_untextured_models_are_shaded(self):
         for name in ("scorched3d_tank2_nomat_crlf.ase", "sandy_rhino_no_normals.ASE",
