@@ -261,6 +261,51 @@ TEST(ScriptCallCacheTest, GuardsBrokenInMidRun) {
   for (const char* text : cases) ExpectSamePaths(text);
 }
 
+// WHILE, REPEAT and BEGIN blocks of several statements run on their own nodes once their sites have
+// matched; the loop signals and errors raised at every depth inside them must leave as the general path's.
+TEST(ScriptCallCacheTest, LoopsAndBlocksOfSeveralStatementsWithSignalsAndErrors) {
+  const char* const cases[] = {
+      // break, continue and exit in WHILE and REPEAT bodies, directly and inside nested blocks.
+      "i := 0; s := 0; WHILE i < 10 DO BEGIN i := i + 1; IF i mod 3 = 0 THEN continue; s := s + i; "
+      "IF s > 20 THEN break; Print(i, s) END; Print(i, s)",
+      "i := 0; REPEAT i := i + 1; BEGIN IF i = 2 THEN continue; BEGIN Print(i); IF i = 4 THEN break END END; "
+      "Print('x') UNTIL i >= 6; Print(i)",
+      "i := 0; WHILE TRUE DO BEGIN i := i + 1; REPEAT i := i + 2; IF i > 7 THEN BEGIN Print('e', i); exit "
+      "END UNTIL i mod 2 = 1; Print(i) END; Print('never')",
+      "n := 0; FOR i := 1 TO 3 DO BEGIN j := 0; WHILE j < 4 DO BEGIN j := j + 1; IF j = i THEN continue; "
+      "IF j + i > 5 THEN break; n := n * 3 + j END; Print(i, j, n) END",
+      "BEGIN x := 1; BEGIN x := x + 1; BEGIN Print(x); exit; Print('no') END END END; Print('no')",
+      "BEGIN Print(1); BEGIN break; Print(2) END END; Print(3)",
+      "BEGIN Print(1); continue END",
+      "i := 0; REPEAT BEGIN i := i + 1; IF i < 3 THEN continue END; Print(i) UNTIL TRUE; Print(i)",
+      // A condition that is a variable: read once, before the loop.
+      "b := TRUE; i := 0; WHILE b DO BEGIN i := i + 1; IF i > 3 THEN break; b := FALSE END; Print(i, b)",
+      "b := FALSE; i := 0; REPEAT i := i + 1; b := i > 3; IF i > 5 THEN break UNTIL b; Print(i, b)",
+      // Errors raised inside the bodies, after their sites have matched.
+      "SetArray(a, INTEGER, 4); i := 0; WHILE i < 9 DO BEGIN a[i] := i; i := i + 1; Print(a[i - 1]) END",
+      "z := 3; REPEAT z := z - 1; Print(10 div z); IF z < -5 THEN break UNTIL FALSE",
+      "x := 1; i := 0; WHILE i < 4 DO BEGIN i := i + 1; BEGIN x := x * 2; IF i = 3 THEN x := 'a' END; "
+      "Print(x) END",
+      "x := 2147483647; i := 0; REPEAT i := i + 1; x := x + i; Print(x) UNTIL i = 3",
+      "f := 1.0; i := 0; WHILE i < 40 DO BEGIN i := i + 1; f := f / 3; f := f * 3.0000001 END; Print(f)",
+      "i := 0; WHILE i < 4 DO BEGIN i := i + 1; IF i = 3 THEN Retype('i', 2.5); Print(i) END",
+  };
+  for (const char* text : cases) ExpectSamePaths(text);
+  // A stop requested from a message pass in the middle of such a loop ends the run at the same call. Their
+  // statements hold no operators, whose flat code would make fewer passes than their calls.
+  for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
+    for (int at : {2, 9, 30}) {
+      const auto stopAt = [at](TScript& script, int processed) {
+        if (processed == at) script.Functions()->SetStopRequested(true);
+      };
+      ExpectSamePaths("WHILE TRUE DO BEGIN Print(1); BEGIN Print(2); continue END; Print(3) END", false,
+                      stopAt, host);
+      ExpectSamePaths("REPEAT BEGIN Print(1); BEGIN Print(2) END END; Print(3) UNTIL FALSE", false, stopAt,
+                      host);
+    }
+  }
+}
+
 TEST(ScriptCallCacheTest, StringsGrownInPlaceKeepValueSemantics) {
   const char* const cases[] = {
       "s := ''; FOR i := 1 TO 40 DO s := s + 'xy'; Print(s, length(s))",
