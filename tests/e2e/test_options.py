@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from png import read_pixels  # noqa: E402
 from test_program import PROGRAM, SOURCE, camera  # noqa: E402
-from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
+from xsession import Scratch, XSession  # noqa: E402
 
 CUBE = os.path.join(SOURCE, "tests", "e2e", "models", "cube.ASE")
 FIXTURES = os.environ.get("HALVANE_FIXTURES", os.path.join(SOURCE, "..", "shared", "fixtures"))
@@ -37,15 +37,6 @@ def console_text(path):
 
 def lit(pixel):
     return sum(pixel) > 60
-
-
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.folder = scratch_dir()
-        self.addCleanup(remove_dir, self.folder)
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
 
 
 class ModelTest(Scratch):

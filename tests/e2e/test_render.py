@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from png import png_size, read_pixels  # noqa: E402
 from test_program import PROGRAM, SOURCE  # noqa: E402
-from xsession import XSession, remove_dir, scratch_dir  # noqa: E402
+from xsession import Scratch, XSession  # noqa: E402
 
 RENDER = os.environ.get("HALVANE_RENDER", "halvane-render")
 CUBE = os.path.join(SOURCE, "tests", "e2e", "models", "cube.ASE")
@@ -36,15 +36,6 @@ def render(*args, cwd=SOURCE):
 def differing(a, b, tolerance=8):
     return sum(1 for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b)
                if max(abs(x - y) for x, y in zip(p, q)) > tolerance)
-
-
-class Scratch(unittest.TestCase):
-    def setUp(self):
-        self.folder = scratch_dir()
-        self.addCleanup(remove_dir, self.folder)
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
 
 
 class SamePictureTest(Scratch):

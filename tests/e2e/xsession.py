@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 
 class XSession:
@@ -195,6 +196,17 @@ def scratch_dir():
 
 def remove_dir(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+class Scratch(unittest.TestCase):
+    """A test with a scratch folder of its own, removed after it."""
+
+    def setUp(self):
+        self.folder = scratch_dir()
+        self.addCleanup(remove_dir, self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
 
 
 def send_close_request(display, window_id):
