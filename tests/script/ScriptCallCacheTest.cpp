@@ -18,6 +18,7 @@
 #include "script/ScriptFormat.h"
 #include "script/ScriptText.h"
 #include "tests/script/FakeScriptHost.h"
+#include "tests/script/ScriptTestFunctions.h"
 
 namespace halvane::test {
 
@@ -50,22 +51,6 @@ void AppendExact(std::string& out, const Variant& value) {
       break;
   }
 }
-
-class TPrintFunc final : public TFunction {
- public:
-  explicit TPrintFunc(std::string& output) : TFunction("PRINT", {ALL | OPEN}, VOID), output_(output) {}
-  void Eval(int, TExprList args, Variant&) override {
-    Variant scratch;
-    for (TExpr* arg : args) {
-      AppendExact(output_, arg->ValueOf(scratch));
-      output_ += ' ';
-    }
-    output_ += '\n';
-  }
-
- private:
-  std::string& output_;
-};
 
 TDataItem* ItemNamed(const TScript& script, const std::string& name) {
   for (TDataItem* item : script.DataItems()) {
@@ -142,7 +127,7 @@ TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
   TFuncs funcs;
   TScript script;
   TOutcome outcome;
-  funcs.Add(std::make_unique<TPrintFunc>(outcome.output));
+  funcs.Add(std::make_unique<TPrintFunc>(outcome.output, AppendExact, " "));
   funcs.Add(std::make_unique<TRetypeFunc>(script));
   funcs.Add(std::make_unique<TNarrowFunc>(script));
   funcs.Add(std::make_unique<TLateFunc>());
@@ -584,7 +569,7 @@ TEST(ScriptCallCacheTest, FunctionsRegisteredLaterTakeEffectAtTheNextCompile) {
     FakeScriptHost host;
     TFuncs funcs;
     std::string output;
-    funcs.Add(std::make_unique<TPrintFunc>(output));
+    funcs.Add(std::make_unique<TPrintFunc>(output, AppendExact, " "));
     TScript script;
     script.SetFunctions(&funcs);
     script.SetText("x := 2; FOR i := 1 TO 2 DO Print(x + i)");

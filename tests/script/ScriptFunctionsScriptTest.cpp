@@ -9,43 +9,32 @@
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
 #include "tests/script/FakeScriptHost.h"
+#include "tests/script/ScriptTestFunctions.h"
 
 namespace halvane::test {
 
 namespace {
 
-// Print(ALL OPEN): every argument's text with nothing between, then a line end.
-class TPrintFunc final : public TFunction {
- public:
-  explicit TPrintFunc(std::string& output) : TFunction("PRINT", {ALL | OPEN}, VOID), output_(output) {}
-  void Eval(int, TExprList args, Variant&) override {
-    Variant scratch;
-    for (TExpr* arg : args) {
-      const Variant& value = arg->ValueOf(scratch);
-      switch (TypeOfValue(value)) {
-        case INTEGER:
-          output_ += IntToStr(value.AsInteger());
-          break;
-        case FLOAT:
-          output_ += FloatToStr(value.AsFloat());
-          break;
-        case BOOLEAN:
-          output_ += value.AsBoolean() ? "True" : "False";
-          break;
-        case STRING:
-          output_ += value.AsString();
-          break;
-        default:
-          output_ += "(void)";
-          break;
-      }
-    }
-    output_ += '\n';
+// Print's text of a value: a number's, True or False, the String itself, "(void)" for anything else.
+void AppendValue(std::string& output, const Variant& value) {
+  switch (TypeOfValue(value)) {
+    case INTEGER:
+      output += IntToStr(value.AsInteger());
+      break;
+    case FLOAT:
+      output += FloatToStr(value.AsFloat());
+      break;
+    case BOOLEAN:
+      output += value.AsBoolean() ? "True" : "False";
+      break;
+    case STRING:
+      output += value.AsString();
+      break;
+    default:
+      output += "(void)";
+      break;
   }
-
- private:
-  std::string& output_;
-};
+}
 
 struct ScriptCase {
   const char* text;
@@ -55,7 +44,7 @@ struct ScriptCase {
 class ScriptFunctionsScriptTest : public ::testing::Test {
  protected:
   ScriptFunctionsScriptTest() {
-    funcs.Add(std::make_unique<TPrintFunc>(output));
+    funcs.Add(std::make_unique<TPrintFunc>(output, AppendValue));
     script.SetFunctions(&funcs);
   }
 

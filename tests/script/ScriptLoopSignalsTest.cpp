@@ -12,27 +12,16 @@
 #include "script/Script.h"
 #include "script/ScriptFormat.h"
 #include "tests/script/FakeScriptHost.h"
+#include "tests/script/ScriptTestFunctions.h"
 
 namespace halvane::test {
 
 namespace {
 
-class TPrintFunc final : public TFunction {
- public:
-  explicit TPrintFunc(std::string& output) : TFunction("PRINT", {ALL | OPEN}, VOID), output_(output) {}
-  void Eval(int, TExprList args, Variant&) override {
-    Variant scratch;
-    for (TExpr* arg : args) {
-      const Variant& value = arg->ValueOf(scratch);
-      output_ += value.Kind() == TVarKind::String ? value.AsString() : IntToStr(value.AsInteger());
-      output_ += ' ';
-    }
-    output_ += '\n';
-  }
-
- private:
-  std::string& output_;
-};
+// A String as it is, anything else as an Integer's text.
+void AppendStringOrInteger(std::string& output, const Variant& value) {
+  output += value.Kind() == TVarKind::String ? value.AsString() : IntToStr(value.AsInteger());
+}
 
 // Brk: a host command that raises the loop signal itself.
 class TBrkFunc final : public TFunction {
@@ -57,7 +46,7 @@ TSignalOutcome RunUnder(const std::string& text, uint32_t callsPerLook, int stop
   TFuncs funcs;
   TScript script;
   TSignalOutcome outcome;
-  funcs.Add(std::make_unique<TPrintFunc>(outcome.output));
+  funcs.Add(std::make_unique<TPrintFunc>(outcome.output, AppendStringOrInteger, " "));
   funcs.Add(std::make_unique<TBrkFunc>());
   script.SetFunctions(&funcs);
   script.SetText(text);

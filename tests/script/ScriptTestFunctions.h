@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "script/ScriptRegistry.h"
 
@@ -55,6 +56,31 @@ std::vector<std::unique_ptr<TExpr>> Args(A... args) {
   (list.push_back(std::move(args)), ...);
   return list;
 }
+
+// Print(ALL OPEN) for scripts under test: each argument's text as `append` writes it, followed by
+// `separator`, then a line end.
+class TPrintFunc final : public TFunction {
+ public:
+  using Append = std::function<void(std::string& output, const Variant& value)>;
+  TPrintFunc(std::string& output, Append append, std::string_view separator = "")
+      : TFunction("PRINT", {ALL | OPEN}, VOID),
+        output_(output),
+        append_(std::move(append)),
+        separator_(separator) {}
+  void Eval(int, TExprList args, Variant&) override {
+    Variant scratch;
+    for (TExpr* arg : args) {
+      append_(output_, arg->ValueOf(scratch));
+      output_ += separator_;
+    }
+    output_ += '\n';
+  }
+
+ private:
+  std::string& output_;
+  Append append_;
+  std::string separator_;
+};
 
 // Runs `code` and checks that it raises E with exactly `message`.
 template <class E>
