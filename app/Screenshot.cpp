@@ -1,46 +1,13 @@
 #include "app/Screenshot.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <vector>
 
 #include "files/AtomicFile.h"
+#include "ui/ImageEncoderPng.h"
 
 namespace halvane {
-
-namespace {
-
-void AppendToString(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-// pixels: GL's rows, bottom first, 3 bytes a pixel without padding.
-bool EncodePng(const std::vector<unsigned char>& pixels, int width, int height, std::string& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y)  // GL's first row is the bottom one
-    rows[y] = const_cast<png_bytep>(pixels.data()) + static_cast<size_t>(height - 1 - y) * width * 3;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendToString, nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
 
 bool SaveScreenshot(const std::string& fileName, int width, int height, std::string* error) {
   const auto fail = [&](const std::string& message) {
@@ -61,9 +28,9 @@ bool SaveScreenshot(const std::string& fileName, int width, int height, std::str
 
   // The PNG is made in memory and written all or nothing, as ConDump's file:
   // a full disk or a file size limit leaves the old picture as it was.
-  std::string encoded;
-  if (!EncodePng(pixels, width, height, encoded)) return fail("could not encode the PNG for " + fileName);
-  std::string reason;
+  std::string encoded, reason;
+  if (!EncodePNG(width, height, 3, pixels.data(), static_cast<uint64_t>(width) * 3, encoded, &reason))
+    return fail("could not encode the PNG for " + fileName);
   const TFileFault fault = ReplaceFileContents(fileName, encoded, &reason);
   if (fault != TFileFault::None) return fail(ReplaceFileMessage(fileName, fault, reason));
   return true;
