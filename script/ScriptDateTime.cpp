@@ -79,12 +79,6 @@ bool TwelveHourAhead(std::string_view rest) {
   return false;
 }
 
-// Text copied from the pattern, which may be as long as any String.
-void AppendText(std::string& out, std::string_view text) {
-  CheckStringLength(out.size() + text.size());
-  out.append(text);
-}
-
 // The result stays within the script's String limit: every letter but quoted and plain text adds at most a
 // few dozen characters, so the test before each keeps it there.
 void AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& parts) {
@@ -106,7 +100,7 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
       case '"': {
         const std::size_t close = pattern.find(c, i + 1);
         const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
-        AppendText(out, pattern.substr(i + 1, end - i - 1));
+        AppendWithinLimit(out, pattern.substr(i + 1, end - i - 1));
         i = end + 1;
         continue;
       }
@@ -195,7 +189,7 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
         break;
       }
       default:
-        AppendText(out, pattern.substr(i, count));
+        AppendWithinLimit(out, pattern.substr(i, count));
         break;
     }
     i += count;

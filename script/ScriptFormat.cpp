@@ -228,14 +228,14 @@ class TDirectiveReader {
     while (i < pattern_.size()) {
       const std::size_t percent = pattern_.find('%', i);
       if (percent == std::string_view::npos) {
-        AppendText(out, pattern_.substr(i));
+        AppendWithinLimit(out, pattern_.substr(i));
         return;
       }
-      AppendText(out, pattern_.substr(i, percent - i));
+      AppendWithinLimit(out, pattern_.substr(i, percent - i));
       i = percent + 1;
       if (i == pattern_.size()) return;
       if (pattern_[i] == '%') {
-        AppendText(out, "%");
+        AppendWithinLimit(out, "%");
         ++i;
         continue;
       }
@@ -246,13 +246,6 @@ class TDirectiveReader {
  private:
   [[noreturn]] void Invalid() const {
     throw ERTE("Format '" + std::string(pattern_) + "' invalid or incompatible with argument");
-  }
-
-  // Every text the pattern puts in the result stays within the String limit; a width or precision may ask
-  // for up to kMaxFormatWidth characters at each directive, so many of them would pass it.
-  static void AppendText(std::string& out, std::string_view text) {
-    CheckStringLength(out.size() + text.size());
-    out.append(text);
   }
 
   const TFormatArg& NextArg() {
@@ -365,7 +358,7 @@ class TDirectiveReader {
     if (string == nullptr || type != 's') Invalid();
     std::string_view text = *string;
     if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) text = text.substr(0, precision);
-    AppendText(out, text);
+    AppendWithinLimit(out, text);
   }
 
   std::string_view pattern_;

@@ -272,4 +272,10 @@ inline void CheckStringLength(size_t length) {
   if (length > MaxStringLength) throw std::runtime_error(SStringTooLong);
 }
 
+// Appends text copied from a pattern (format's, formatdatetime's), which may be as long as any String.
+inline void AppendWithinLimit(std::string& out, std::string_view text) {
+  CheckStringLength(out.size() + text.size());
+  out.append(text);
+}
+
 }  // namespace halvane
