@@ -8,7 +8,6 @@
 #include "script/ScriptFlatCode.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
-#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -245,7 +244,7 @@ TFuncExpr::~TFuncExpr() {
     for (TExpr* arg : call.argList_) {
       if (arg->NodeKind() == TExprKind::Func) {
         TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
-        inner->nextToFree_ = pending;
+        inner->listNext_ = pending;
         pending = inner;
       } else {
         delete arg;
@@ -256,7 +255,7 @@ TFuncExpr::~TFuncExpr() {
   takeArgs(*this);
   while (pending) {
     TFuncExpr* call = pending;
-    pending = call->nextToFree_;
+    pending = call->listNext_;
     takeArgs(*call);
     delete call;  // with no arguments left
   }
@@ -270,7 +269,7 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
 }
 
 void TFuncExpr::Eval(Variant& value) {
-  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
+  if (chainLength_ >= kLongChain) return EvalChain(value);
   RunCall(value);
 }
 

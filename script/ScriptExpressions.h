@@ -219,6 +219,8 @@ struct TCallSite {
   }
   // Takes the watched arguments' flags as they are now as the ones matched.
   void RecordFlags();
+  // Releases the values computed for the last call.
+  void ReleaseComputed();
 
   // The flags of the last call's arguments, and their effective flags in the pattern they matched.
   std::span<int> ArgFlags() { return {flags_.data(), Args.size()}; }
@@ -283,6 +285,12 @@ class TFuncExpr final : public TExpr {
   TCompletion Execute();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
+  // Called by the compiler on each operator node of a chain of binary operators, once its operands are in
+  // place, from the right: a built-in operator whose right operand is such a node continues that node's
+  // chain. A chain groups to the right, so its tree is as deep as the chain is long; from kLongChain
+  // operators on, Eval walks it with a work list instead of recursing along it.
+  void JoinChain();
+  static constexpr uint8_t kLongChain = 4;
   TExprList Args() const { return argList_; }
   // The node's call site, prepared for its arguments at the first call.
   TCallSite& Site() { return site_; }
@@ -294,8 +302,15 @@ class TFuncExpr final : public TExpr {
   int ResultType = VOID;
 
  private:
-  // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
+  // Eval's steps for a node that begins no long chain: the flat code, the direct call while the site's match
+  // holds, else the general path.
   void RunCall(Variant& value);
+  // Eval's steps for the whole chain that begins at this node, each operator's as RunCall's, without
+  // recursing along the chain.
+  void EvalChain(Variant& value);
+  // For an operator waiting in the chain's work list: the slot of the value of its right operand.
+  Variant& RightOperandSlot() { return *site_.Eager.back().Value; }
+  bool ContinuesChain() const;
   // RunCall's steps when no flat code runs: the direct call while the site's match holds, else the general
   // path.
   void RunCallItself(Variant& value);
@@ -309,13 +324,20 @@ class TFuncExpr final : public TExpr {
   bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<TExpr*> argList_;  // owned: freed with the node
-  // While a tree is freed, the next call whose arguments are still to be freed.
-  TFuncExpr* nextToFree_ = nullptr;
+  // The next call of a list walked without recursion: while a tree is freed, the next call whose arguments
+  // are still to be freed; while a chain is evaluated, the next operator out waiting for its right operand.
+  TFuncExpr* listNext_ = nullptr;
   TCallSite site_;
   std::unique_ptr<TFlatCode> flat_;
   // How often the node may still make its flat code: a few times, for variables that change their kind now
   // and then; none for a function the flat code does not know.
   uint8_t flatTries_ = 0;
+  // For a built-in binary operator of a chain: how many operators the chain has from this one on, counted up
+  // to kLongChain; 0 for every other call.
+  uint8_t chainLength_ = 0;
+  // While the node waits in a chain's work list: whether its call took the direct call's path, which reads a
+  // call operand through EvalInPlace and may make the node's flat code after its work.
+  bool chainDirect_ = false;
 };
 
 // Every built-in reads its arguments through these, so they are inline.

@@ -24,23 +24,13 @@ inline int ArgumentFlags(const TExpr& arg) {
   return arg.GetType();
 }
 
-// Releases the values computed for a site's last call. Nothing reads them after the call, so only what holds
-// storage is released, and a short String, kept in place, stays for the next call's copy. A shared block (an
-// array or a long String) is always released, since the variable it was copied from would otherwise copy it
-// at its next change.
-void ReleaseComputed(TCallSite& site) {
-  for (const TCallSite::TEager& eager : site.Eager) {
-    if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
-  }
-}
-
 // Marks a call site in use for the length of one call and releases the values computed for it, however the
 // call ends.
 class TSiteGuard {
  public:
   explicit TSiteGuard(TCallSite& site) : site_(site) { site_.Busy = true; }
   ~TSiteGuard() {
-    if (Release) ReleaseComputed(site_);
+    if (Release) site_.ReleaseComputed();
     site_.Busy = false;
   }
   TSiteGuard(const TSiteGuard&) = delete;
@@ -55,6 +45,15 @@ class TSiteGuard {
 };
 
 }  // namespace
+
+// Nothing reads the computed values after the call, so only what holds storage is released, and a short
+// String, kept in place, stays for the next call's copy. A shared block (an array or a long String) is always
+// released, since the variable it was copied from would otherwise copy it at its next change.
+void TCallSite::ReleaseComputed() {
+  for (const TEager& eager : Eager) {
+    if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
+  }
+}
 
 TFunction::TFunction(std::string_view name, int resultType)
     : name_(UpperCase(name)), resultType_(resultType) {}
@@ -103,12 +102,7 @@ template <bool Statement>
 [[gnu::always_inline]] inline TCompletion TFunction::CallAt(TExprList args, Variant& result,
                                                             TCallSite& site) {
   TSiteGuard guard(site);
-  if (!site.MatchHolds()) {
-    const std::span<int> flags = site.ArgFlags();
-    for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
-    site.RecordFlags();
-    Match(args, site);
-  }
+  MatchSite(args, site);
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
   // left to right.
   bool ownsStorage = false;
@@ -121,6 +115,20 @@ template <bool Statement>
     guard.Release = ownsStorage;
     return completion;
   }
+  EvalMatched(args, site, result);
+  guard.Release = ownsStorage;
+  return TCompletion::Normal;
+}
+
+void TFunction::MatchSite(TExprList args, TCallSite& site) const {
+  if (site.MatchHolds()) return;
+  const std::span<int> flags = site.ArgFlags();
+  for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
+  site.RecordFlags();
+  Match(args, site);
+}
+
+void TFunction::EvalMatched(TExprList args, TCallSite& site, Variant& result) {
   result.Clear();
   Eval(site.Pattern, site.PassedFor(args), result);
   const int resultFlags = TypeOfValue(result);
@@ -128,8 +136,6 @@ template <bool Statement>
     throw ERTE(FillMessage("Function %s returns type %s instead of %s",
                            {name_, TypeName(resultFlags), TypeName(resultType_)}));
   }
-  guard.Release = ownsStorage;
-  return TCompletion::Normal;
 }
 
 void TFunction::CallOnSite(TExprList args, Variant& result, TCallSite& site) {

@@ -14,7 +14,6 @@
 #include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptStack.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptVariant.h"
 
@@ -84,6 +83,10 @@ class TFunction {
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
   int ChoosePattern(TCallSite& site) const;
   void Match(TExprList args, TCallSite& site) const;
+  // The match of the arguments as their flags are now, unless the site's kept one holds.
+  void MatchSite(TExprList args, TCallSite& site) const;
+  // Eval on what the site passes for the pattern matched, into a cleared `result`, and the result check.
+  void EvalMatched(TExprList args, TCallSite& site, Variant& result);
 
   // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
   TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
@@ -187,7 +190,7 @@ namespace detail {
 }
 
 inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || StackIsLow()) {
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN) {
     Eval(scratch);
     return false;
   }
@@ -208,7 +211,6 @@ inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
 }
 
 inline TCompletion TFuncExpr::Execute() {
-  if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
   try {
     Func->CheckStop();
     TCompletion completion;
@@ -226,7 +228,7 @@ inline TCompletion TFuncExpr::Execute() {
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
-  if (StackIsLow()) return Eval(value);
+  if (chainLength_ >= kLongChain) return EvalChain(value);
   RunCall(value);
 }
 
