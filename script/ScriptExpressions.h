@@ -219,8 +219,15 @@ struct TCallSite {
   }
   // Takes the watched arguments' flags as they are now as the ones matched.
   void RecordFlags();
-  // Releases the values computed for the last call.
-  void ReleaseComputed();
+  // Releases the values computed for the last call. Nothing reads them after the call, so only what holds
+  // storage is released, and a short String, kept in place, stays for the next call's copy. A shared block
+  // (an array or a long String) is always released, since the variable it was copied from would otherwise
+  // copy it at its next change.
+  void ReleaseComputed() {
+    for (const TEager& eager : Eager) {
+      if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
+    }
+  }
 
   // The flags of the last call's arguments, and their effective flags in the pattern they matched.
   std::span<int> ArgFlags() { return {flags_.data(), Args.size()}; }
@@ -308,8 +315,10 @@ class TFuncExpr final : public TExpr {
   // Eval's steps for the whole chain that begins at this node, each operator's as RunCall's, without
   // recursing along the chain.
   void EvalChain(Variant& value);
-  // For an operator waiting in the chain's work list: the slot of the value of its right operand.
+  // For an operator waiting in the chain's work list, whose right operand is the next operator: the slot of
+  // that operand's value, the last the call computes.
   Variant& RightOperandSlot() { return *site_.Eager.back().Value; }
+  // Whether the right operand is the next operator of the chain.
   bool ContinuesChain() const;
   // RunCall's steps when no flat code runs: the direct call while the site's match holds, else the general
   // path.

@@ -80,16 +80,16 @@ void TFuncExpr::EvalChain(Variant& value) {
       link->chainDirect_ = direct;
       link->listNext_ = waiting;
       waiting = link;
-      link->Func->MatchSite(link->argList_, site);
-      assert(site.Eager.back().Node == link->argList_[1]);
-      for (size_t i = 0; i + 1 < site.Eager.size(); ++i) {
-        EvalOperand(*site.Eager[i].Node, *site.Eager[i].Value, direct);
+      if (!direct) link->Func->MatchSite(link->argList_, site);  // a direct call's match holds
+      TExpr* const right = link->argList_[1];
+      const bool continues = link->ContinuesChain();
+      assert(!continues || site.Eager.back().Node == right);
+      for (const TCallSite::TEager& eager : site.Eager) {
+        if (continues && eager.Node == right) break;  // the next operator's value, computed last
+        EvalOperand(*eager.Node, *eager.Value, direct);
       }
-      if (!link->ContinuesChain()) {
-        EvalOperand(*link->argList_[1], link->RightOperandSlot(), direct);
-        break;
-      }
-      link = static_cast<TFuncExpr*>(link->argList_[1]);
+      if (!continues) break;
+      link = static_cast<TFuncExpr*>(right);
     }
     // Back up: each operator's work and what its call makes after it.
     while (waiting) {
@@ -97,9 +97,7 @@ void TFuncExpr::EvalChain(Variant& value) {
       current = waiting;
       TFuncExpr* const outer = link.listNext_;
       link.Func->EvalMatched(link.argList_, link.site_, outer ? outer->RightOperandSlot() : value);
-      bool ownsStorage = false;
-      for (const TCallSite::TEager& eager : link.site_.Eager) ownsStorage |= eager.Value->OwnsStorage();
-      if (ownsStorage) link.site_.ReleaseComputed();
+      link.site_.ReleaseComputed();
       link.site_.Busy = false;
       waiting = outer;
       if (link.chainDirect_ && (link.flatTries_ || link.flat_)) link.Flatten();

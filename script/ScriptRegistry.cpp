@@ -46,15 +46,6 @@ class TSiteGuard {
 
 }  // namespace
 
-// Nothing reads the computed values after the call, so only what holds storage is released, and a short
-// String, kept in place, stays for the next call's copy. A shared block (an array or a long String) is always
-// released, since the variable it was copied from would otherwise copy it at its next change.
-void TCallSite::ReleaseComputed() {
-  for (const TEager& eager : Eager) {
-    if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
-  }
-}
-
 TFunction::TFunction(std::string_view name, int resultType)
     : name_(UpperCase(name)), resultType_(resultType) {}
 
@@ -120,22 +111,9 @@ template <bool Statement>
   return TCompletion::Normal;
 }
 
-void TFunction::MatchSite(TExprList args, TCallSite& site) const {
-  if (site.MatchHolds()) return;
-  const std::span<int> flags = site.ArgFlags();
-  for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
-  site.RecordFlags();
-  Match(args, site);
-}
-
-void TFunction::EvalMatched(TExprList args, TCallSite& site, Variant& result) {
-  result.Clear();
-  Eval(site.Pattern, site.PassedFor(args), result);
-  const int resultFlags = TypeOfValue(result);
-  if ((resultFlags & resultType_ & BasicMask) == 0) {
-    throw ERTE(FillMessage("Function %s returns type %s instead of %s",
-                           {name_, TypeName(resultFlags), TypeName(resultType_)}));
-  }
+void TFunction::RaiseResultType(const Variant& result) const {
+  throw ERTE(FillMessage("Function %s returns type %s instead of %s",
+                         {name_, TypeName(TypeOfValue(result)), TypeName(resultType_)}));
 }
 
 void TFunction::CallOnSite(TExprList args, Variant& result, TCallSite& site) {
@@ -168,6 +146,9 @@ void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
 }
 
 void TFunction::Match(TExprList args, TCallSite& site) const {
+  const std::span<int> flags = site.ArgFlags();
+  for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
+  site.RecordFlags();
   site.Pattern = -1;
   site.Cached = false;
   site.Direct = nullptr;

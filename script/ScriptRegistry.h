@@ -82,11 +82,14 @@ class TFunction {
   // site is in use by a call that has not returned, on temporary storage.
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
   int ChoosePattern(TCallSite& site) const;
-  void Match(TExprList args, TCallSite& site) const;
   // The match of the arguments as their flags are now, unless the site's kept one holds.
-  void MatchSite(TExprList args, TCallSite& site) const;
+  void MatchSite(TExprList args, TCallSite& site) const {
+    if (!site.MatchHolds()) Match(args, site);
+  }
+  void Match(TExprList args, TCallSite& site) const;
   // Eval on what the site passes for the pattern matched, into a cleared `result`, and the result check.
   void EvalMatched(TExprList args, TCallSite& site, Variant& result);
+  [[noreturn]] void RaiseResultType(const Variant& result) const;
 
   // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
   TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
@@ -271,6 +274,12 @@ inline bool TFuncExpr::TestFlat(bool& value) const {
 inline bool TFuncExpr::ExecuteFlat() const {
   TFlatCode::TSlot out;
   return flat_ && StepFlat(out);
+}
+
+inline void TFunction::EvalMatched(TExprList args, TCallSite& site, Variant& result) {
+  result.Clear();
+  Eval(site.Pattern, site.PassedFor(args), result);
+  if ((TypeOfValue(result) & resultType_ & BasicMask) == 0) RaiseResultType(result);
 }
 
 inline bool TFunction::ProcessesMessages() const {
