@@ -271,6 +271,13 @@ class TFuncExpr final : public TExpr {
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
   // matched, the statement runs on the call's nodes without the protocol's storage.
   TCompletion Execute();
+  // Execute's steps after its stack test, with `onNodes(pattern, args)` doing what the function's Execute
+  // does once the site has matched: for a runner of the statement's own that does the same.
+  template <class OnNodes>
+  TCompletion ExecuteWith(OnNodes&& onNodes);
+  // Whether Execute runs the statement's Execute on the call's own nodes: once the site has matched, for a
+  // statement that reads its values as the protocol would compute them or whose site computes none before.
+  bool RunsOnItsNodes();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return argList_; }
@@ -278,6 +285,7 @@ class TFuncExpr final : public TExpr {
   TCallSite& Site() { return site_; }
   // The node's fast path, for the blocks and loops that run it as a statement or condition.
   const TFastPath& Fast() const { return fast_; }
+  TFastPath& Fast() { return fast_; }
   // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;

@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "script/ScriptExpressions.h"
+#include "script/ScriptFlatBlocks.h"
+#include "script/ScriptFlatCompute.h"
 #include "script/ScriptFunctionsInternal.h"
 #include "script/ScriptOperators.h"
 
@@ -68,18 +70,10 @@ TFlatOp OperatorOf(const TFunction& function) {
   return TFlatOp::None;
 }
 
-// A value the code works on, of the kind the code knows it to have.
-union TSlot {
-  std::int32_t Integer;
-  double Float;
-  bool Boolean;
-};
-
-struct TNode;  // one call, element or assignment of the subtree
-using TFn = bool (*)(const TNode& node, TSlot& out);
-
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
+
+}  // namespace
 
 struct TNode {
   struct TOperand {
@@ -99,6 +93,8 @@ struct TNode {
   TDataItem* Item = nullptr;  // the variable an assignment stores into, or the array of an element
   int Flags = 0;              // its flags as the sites matched them
 };
+
+namespace {
 
 using TOperand = TNode::TOperand;
 
@@ -654,32 +650,18 @@ bool CallsOnlyCompute() {
 
 // How many times a call node makes its code.
 constexpr uint8_t kTries = 4;
-// A call node's tries before its function has been looked at.
-constexpr uint8_t kUnasked = UINT8_MAX;
+
+// The value of a flat block, which computes none.
+bool ComputesNothing(const TNode&, TSlot&) {
+  return false;
+}
 
 }  // namespace
 
-// The nodes of a subtree, each after the nodes it reads; the last is the root.
-class TFlatCode {
- public:
-  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
-  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
-  // call).
-  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+TFlatCode::TFlatCode(std::unique_ptr<TFlatBlock> block)
+    : rootFn_(&ComputesNothing), block_(std::move(block)) {}
 
-  // The computation alone, with the value (none for an assignment) in `out` as the kind ResultFlag names;
-  // false when a guard fails, which includes every case in which a call would raise an error or allocate.
-  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
-  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
-  // The value computed into `out`, as a Variant.
-  void Deliver(const TSlot& out, Variant& result) const;
-
- private:
-  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
-  const TNode* root_ = nullptr;
-  TFn rootFn_ = nullptr;
-  int resultFlag_ = VOID;
-};
+TFlatCode::~TFlatCode() = default;
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
@@ -690,14 +672,21 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
     resultFlag = builder.Expression(root).Flag;
     if (!resultFlag) return nullptr;
   }
+  return FromNodes(builder.Nodes(), builder.Count(), resultFlag);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
+  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
-  const size_t count = builder.Count();
   code->nodes_ = std::make_unique<TNode[]>(count);
-  // The operands point into the builder's nodes; they are moved over to the same places in the code's own.
+  // The operands point into the given nodes; they are moved over to the same places in the code's own.
   for (size_t i = 0; i < count; ++i) {
-    TNode& node = code->nodes_[i] = builder.Nodes()[i];
+    TNode& node = code->nodes_[i] = nodes[i];
     for (TOperand* operand : {&node.A, &node.B}) {
-      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - builder.Nodes()];
+      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - nodes];
     }
   }
   code->root_ = &code->nodes_[count - 1];
@@ -718,7 +707,7 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   }
 }
 
-TFastPath::TFastPath() : tries_(kUnasked) {}
+TFastPath::TFastPath() = default;
 
 TFastPath::~TFastPath() = default;
 
@@ -753,10 +742,17 @@ bool TFastPath::RunConditionBetween(bool& value) const {
 // rather than at one of its own. While a stop is requested the calls run instead.
 bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
   if (condition && code_->ResultFlag() != BOOLEAN) return false;
-  const detail::TScriptHostLooks& looks = detail::scriptHostLooks;
-  const bool everyCall = ScriptHostLookedAtEveryCall();
   TSlot out;
-  if (looks.registriesStopping || (everyCall && ScriptHostTerminated()) || !code_->Compute(out)) return false;
+  if (FlatStepsRunAlone()) {
+    if (!code_->Compute(out)) return false;
+    if (condition) *condition = out.Boolean;
+    return true;
+  }
+  const bool everyCall = ScriptHostLookedAtEveryCall();
+  if (detail::scriptHostLooks.registriesStopping || (everyCall && ScriptHostTerminated()) ||
+      !code_->Compute(out)) {
+    return false;
+  }
   if (everyCall) {
     try {
       call.Func->ProcessMessages();
@@ -768,10 +764,39 @@ bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
   return true;
 }
 
+bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
+  if (const TFlatBlock* block = code_->Block()) {
+    completion = block->Run();
+    return true;
+  }
+  completion = TCompletion::Normal;
+  return RunCodeAsStep(call, nullptr);
+}
+
+void TFastPath::Classify(const TFuncExpr& call) {
+  if (OperatorOf(*call.Func) != TFlatOp::None) {
+    tries_ = kTries;
+  } else {
+    const TStepKind kind = StepKindOf(*call.Func);
+    tries_ = kind != TStepKind::Statement && kind != TStepKind::Signal ? kBlockPending : 0;
+  }
+}
+
+// A block is made once, the first time it runs after its site has matched: its steps hold every guard.
+bool TFastPath::ConsiderBlock(TFuncExpr& call, TCompletion& completion) {
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ != kBlockPending || !detail::callCachesEnabled || !call.RunsOnItsNodes()) return false;
+  tries_ = 0;
+  std::unique_ptr<TFlatBlock> block = TFlatBlock::Build(call);
+  if (!block) return false;
+  code_.reset(new TFlatCode(std::move(block)));
+  return RunCodeAsStatement(call, completion);
+}
+
 void TFastPath::Remake(TFuncExpr& call) {
   code_.reset();  // code present here failed its guards
-  if (tries_ == kUnasked) tries_ = OperatorOf(*call.Func) == TFlatOp::None ? 0 : kTries;
-  if (tries_ == 0) return;
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ == 0 || tries_ == kBlockPending) return;
   --tries_;
   code_ = TFlatCode::Build(call);
 }

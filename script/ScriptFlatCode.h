@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "script/ScriptExceptions.h"
+
 namespace halvane {
 
 class TFlatCode;
@@ -33,9 +35,14 @@ class TFastPath {
   bool RunBetween(Variant& value) const { return code_ && RunCodeBetween(value); }
   // The same for a condition, its Boolean read in place.
   bool RunBetween(bool& value) const { return code_ && RunConditionBetween(value); }
-  // A statement of a block or loop, or a loop's condition (its Boolean in `value`), run with the stop test
-  // and message pass the host wants for the calls it stands for.
-  bool RunStatement(const TFuncExpr& call) const { return code_ && RunCodeAsStep(call, nullptr); }
+  // A statement of a block or loop run fast, with the stop test and message pass the host wants for the calls
+  // it stands for, and how it ended in `completion`; a block or loop whose site has matched runs as a flat
+  // block over the blocks, loops and statements it holds.
+  bool RunStatement(TFuncExpr& call, TCompletion& completion) {
+    if (code_) return RunCodeAsStatement(call, completion);
+    return tries_ >= kBlockPending && ConsiderBlock(call, completion);
+  }
+  // A loop's condition, its Boolean in `value`, run as a statement is.
   bool TestCondition(const TFuncExpr& call, bool& value) const {
     return code_ && RunCodeAsStep(call, &value);
   }
@@ -44,16 +51,27 @@ class TFastPath {
   void Learn(TFuncExpr& call) {
     if (tries_ || code_) Remake(call);
   }
+  // The code the node has now, and a count that changes whenever it is made anew: a flat block runs the same
+  // code in the node's place, so that a statement runs alike within a block and on its own.
+  const TFlatCode* Code() const { return code_.get(); }
+  uint8_t Remakes() const { return tries_; }
 
  private:
   bool RunCodeAlone(Variant& value) const;
   bool RunCodeBetween(Variant& value) const;
   bool RunConditionBetween(bool& value) const;
   bool RunCodeAsStep(const TFuncExpr& call, bool* condition) const;
+  bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const;
+  bool ConsiderBlock(TFuncExpr& call, TCompletion& completion);
+  // What tries_ holds for a node whose function has not been looked at yet, and for a block or loop whose
+  // flat block is still to be made once its site has matched.
+  static constexpr uint8_t kBlockPending = 254;
+  static constexpr uint8_t kUnasked = 255;
+  void Classify(const TFuncExpr& call);
   [[gnu::noinline]] void Remake(TFuncExpr& call);
 
   std::unique_ptr<TFlatCode> code_;
-  uint8_t tries_;  // how often code may still be made; kUnasked until the call's function is looked at
+  uint8_t tries_ = kUnasked;  // how often code may still be made
 };
 
 }  // namespace halvane

@@ -194,13 +194,22 @@ inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
   }
 }
 
+inline bool TFuncExpr::RunsOnItsNodes() {
+  return site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty());
+}
+
 inline TCompletion TFuncExpr::Execute() {
   if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
+  return ExecuteWith([this](int pat, TExprList args) { return Func->Execute(pat, args); });
+}
+
+template <class OnNodes>
+[[gnu::always_inline]] inline TCompletion TFuncExpr::ExecuteWith(OnNodes&& onNodes) {
   try {
     Func->CheckStop();
     TCompletion completion;
-    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty())) {
-      completion = Func->Execute(site_.Pattern, argList_);  // what the site would pass, or the same read
+    if (RunsOnItsNodes()) {
+      completion = onNodes(site_.Pattern, TExprList(argList_));  // what the site would pass, or the same read
     } else {
       if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
       completion = Func->ExecuteOnSite(argList_, site_);
