@@ -82,8 +82,14 @@ class TFunction {
   // The protocol between the stop test and the message pass, on a site made for these arguments; while the
   // site is in use by a call that has not returned, on temporary storage.
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
-  int ChoosePattern(TCallSite& site) const;
-  void Match(TExprList args, TCallSite& site) const;
+  int ChoosePattern(std::span<const int> flags, std::span<int> effective) const;
+  // Matches the arguments' flags as they are now and binds the direct call. The general path's storage
+  // (the arguments computed before the call) is made only where the way the call runs needs it: not for a
+  // direct call, nor for a statement that reads its values itself.
+  void Match(TExprList args, TCallSite& site, bool statement) const;
+  bool NeedsComputedArguments(const TCallSite& site, bool statement) const {
+    return statement ? !readsValuesFirst_ : !site.Direct;
+  }
 
   // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
   TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
@@ -179,7 +185,7 @@ namespace detail {
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
   if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(argList_, value);
+    site_.Direct(Args(), value);
     if (flatTries_ || flat_) Flatten();
   } else {
     CallGeneral(value);
@@ -212,11 +218,12 @@ inline TCompletion TFuncExpr::Execute() {
   try {
     Func->CheckStop();
     TCompletion completion;
-    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty())) {
-      completion = Func->Execute(site_.Pattern, argList_);  // what the site would pass, or the same read
+    const TExprList args = Args();
+    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes())) {
+      completion = Func->Execute(site_.Pattern, args);  // what the site would pass, or the same read
     } else {
-      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-      completion = Func->ExecuteOnSite(argList_, site_);
+      if (!site_.PreparedFor(args)) site_.Prepare(args);
+      completion = Func->ExecuteOnSite(args, site_);
     }
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
