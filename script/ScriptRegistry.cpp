@@ -204,6 +204,7 @@ void TFuncs::SetStopRequested(bool stop) {
 
 TFuncs::~TFuncs() {
   SetStopRequested(false);
+  byName_.clear();
   functionList_.clear();
   const std::vector<IFuncsObserver*> observers = observers_;
   for (IFuncsObserver* observer : observers) observer->FuncsRemoved(*this);
@@ -216,7 +217,14 @@ TFunction& TFuncs::Add(std::unique_ptr<TFunction> function) {
   }
   function->owner_ = this;
   functionList_.push_back(std::move(function));
-  return *functionList_.back();
+  TFunction& added = *functionList_.back();
+  try {
+    byName_.emplace(added.Name(), &added);
+  } catch (...) {
+    functionList_.pop_back();  // out of memory: the function is freed, as for any failed Add
+    throw;
+  }
+  return added;
 }
 
 std::unique_ptr<TFunction> TFuncs::Remove(TFunction* function) {
@@ -225,15 +233,14 @@ std::unique_ptr<TFunction> TFuncs::Remove(TFunction* function) {
   if (it == functionList_.end()) return nullptr;
   std::unique_ptr<TFunction> removed = std::move(*it);
   functionList_.erase(it);
+  byName_.erase(removed->Name());
   removed->owner_ = nullptr;
   return removed;
 }
 
 TFunction* TFuncs::Find(std::string_view name) const {
-  for (const auto& function : functionList_) {
-    if (function->Name() == name) return function.get();
-  }
-  return nullptr;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 void TFuncs::FreeNotification(IFuncsObserver* observer) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptExceptions.h"
@@ -145,6 +146,9 @@ class TFuncs {
 
  private:
   std::vector<std::unique_ptr<TFunction>> functionList_;
+  // The functions by name, so that the compiler's lookup of every name it reads costs the same however many
+  // functions there are. The views are the functions' own names.
+  std::unordered_map<std::string_view, TFunction*> byName_;
   std::vector<IFuncsObserver*> observers_;
   bool stopRequested_ = false;
   bool blocking_ = false;
