@@ -22,9 +22,6 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 // Dimensions an array may have; the index values of one element access are kept on the stack.
 constexpr size_t kMaxIndices = 64;
 
-// How often a call node makes its flat code.
-constexpr uint8_t kFlatTries = 4;
-
 }  // namespace
 
 bool detail::callCachesEnabled = true;
@@ -304,7 +301,6 @@ void TCallSite::Prepare(TExprList args) {
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, position), Func(funcs.Find(UpperCase(name))) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {UpperCase(name)}), position);
-  if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
 // A long operator chain is a deep tree. Its calls are freed one after another rather than each inside its
@@ -365,13 +361,6 @@ void TFuncExpr::CallGeneral(Variant& value) {
   const TExprList args = Args();
   if (!site_.PreparedFor(args)) site_.Prepare(args);
   Func->CallOnSite(args, value, site_);
-}
-
-void TFuncExpr::Flatten() {
-  flat_.reset();  // a flat code present here failed its guards
-  if (flatTries_ == 0) return;
-  --flatTries_;
-  flat_ = TFlatCode::Build(*this);
 }
 
 void TFuncExpr::RethrowAsCall() const {
