@@ -193,16 +193,6 @@ void TArrayExpr::Assign(const Variant& value) {
   }
 }
 
-struct TCallSite::TStorage {
-  std::vector<TExpr*> Passed;  // empty where Eval receives the call's own nodes
-  std::vector<TEager> Eager;
-  // Per argument once one is computed before a call (empty until then); null until that argument is. Kept
-  // from match to match, so that a site matched anew allocates nothing.
-  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
-  std::vector<TWatched> Watched;  // the whole list, when it is longer than two
-  std::vector<int> Flags;         // a long list's flags and effective flags while it is matched
-};
-
 TCallSite::TCallSite() = default;
 
 TCallSite::~TCallSite() = default;
@@ -225,15 +215,6 @@ std::span<int> TCallSite::LongFlags(size_t count) {
   return flags;
 }
 
-std::span<const TCallSite::TEager> TCallSite::Eager() const {
-  if (!more_) return {};
-  return more_->Eager;
-}
-
-TExprList TCallSite::PassedFor(TExprList args) const {
-  return more_ && !more_->Passed.empty() ? TExprList(more_->Passed) : args;
-}
-
 void TCallSite::TakeComputed(TExprList args, std::span<const int> effective) {
   const auto passedAsItIs = [&](size_t j) {
     return (effective[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const;
@@ -245,7 +226,8 @@ void TCallSite::TakeComputed(TExprList args, std::span<const int> effective) {
     more_->Eager.clear();
   }
   EagerReady = true;
-  if (first == args.size()) return;
+  OwnNodes = first == args.size();
+  if (OwnNodes) return;
   TStorage& storage = Storage();
   storage.Passed.assign(args.begin(), args.end());
   if (storage.Wrapped.empty()) storage.Wrapped.resize(args.size());
@@ -294,7 +276,7 @@ void TCallSite::Prepare(TExprList args) {
   }
   Pattern = -1;
   Cached = false;
-  EagerReady = false;
+  EagerReady = OwnNodes = false;
   Direct = nullptr;
 }
 
@@ -361,6 +343,12 @@ void TFuncExpr::CallGeneral(Variant& value) {
   const TExprList args = Args();
   if (!site_.PreparedFor(args)) site_.Prepare(args);
   Func->CallOnSite(args, value, site_);
+}
+
+TCompletion TFuncExpr::ExecuteGeneral() {
+  const TExprList args = Args();
+  if (!site_.PreparedFor(args)) site_.Prepare(args);
+  return Func->ExecuteOnSite(args, site_);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -236,7 +236,7 @@ struct TCallSite {
   std::span<const TEager> Eager() const;
   TExprList PassedFor(TExprList args) const;
   // Whether Eval receives the call's own nodes with nothing computed before the call.
-  bool PassesOwnNodes() const { return EagerReady && Eager().empty(); }
+  bool PassesOwnNodes() const { return OwnNodes; }
   // Makes Eager and PassedFor for a match whose effective flags these are: every argument passed by value
   // that is neither a constant nor a call's node is computed before the call.
   void TakeComputed(TExprList args, std::span<const int> effective);
@@ -250,6 +250,7 @@ struct TCallSite {
   bool Busy : 1 = false;         // in use by a call that has not returned
   bool FewWatched : 1 = true;    // the two near entries stand for the whole watched list
   bool EagerReady : 1 = false;   // Eager and PassedFor are made for the kept match
+  bool OwnNodes : 1 = false;     // and they compute nothing: Eval receives the call's own nodes
 
  private:
   struct TStorage;
@@ -266,6 +267,25 @@ struct TCallSite {
   TExpr* const* args_ = nullptr;
   std::unique_ptr<TStorage> more_;
 };
+
+struct TCallSite::TStorage {
+  std::vector<TExpr*> Passed;  // empty where Eval receives the call's own nodes
+  std::vector<TEager> Eager;
+  // Per argument once one is computed before a call (empty until then); null until that argument is. Kept
+  // from match to match, so that a site matched anew allocates nothing.
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  std::vector<TWatched> Watched;  // the whole list, when it is longer than two
+  std::vector<int> Flags;         // a long list's flags and effective flags while it is matched
+};
+
+inline std::span<const TCallSite::TEager> TCallSite::Eager() const {
+  if (!more_) return {};
+  return more_->Eager;
+}
+
+inline TExprList TCallSite::PassedFor(TExprList args) const {
+  return more_ && !more_->Passed.empty() ? TExprList(more_->Passed) : args;
+}
 
 class TFuncExpr final : public TExpr {
  public:
@@ -305,6 +325,8 @@ class TFuncExpr final : public TExpr {
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
+  // The same as a statement, Execute in place of Eval.
+  [[gnu::noinline]] TCompletion ExecuteGeneral();
 
   // Frees the arguments that are not calls and hands those that are to `pending`; the node has none after.
   void TakeArgs(TFuncExpr*& pending);

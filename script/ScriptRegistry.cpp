@@ -174,7 +174,7 @@ void TFunction::Match(TExprList args, TCallSite& site, bool statement) const {
   site.Pattern = -1;
   site.Cached = false;
   site.Direct = nullptr;
-  site.EagerReady = false;
+  site.EagerReady = site.OwnNodes = false;
   // The flags of the arguments, then their effective flags: a short list's in place, a long one's in the
   // site's storage.
   constexpr size_t kInPlace = 16;

@@ -208,14 +208,9 @@ inline TCompletion TFuncExpr::Execute() {
   if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
   try {
     Func->CheckStop();
-    TCompletion completion;
-    const TExprList args = Args();
-    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes())) {
-      completion = Func->Execute(site_.Pattern, args);  // what the site would pass, or the same read
-    } else {
-      if (!site_.PreparedFor(args)) site_.Prepare(args);
-      completion = Func->ExecuteOnSite(args, site_);
-    }
+    const TCompletion completion = site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes())
+                                       ? Func->Execute(site_.Pattern, Args())  // what the site would pass
+                                       : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
   } catch (...) {
