@@ -96,10 +96,11 @@ void ReadFieldValue(TTokenStream& stream, std::span<Block* const> targets, int s
   constexpr const auto& field = FieldAt<Block, I>();
   constexpr auto member = field.member;
   using Member = std::remove_cvref_t<decltype(targets.front()->*member)>;
-  const auto setAll = [&](const auto& value) {
-    for (Block* target : targets) target->*member = value;
-  };
   Block& first = *targets.front();
+  const auto setAll = [&](auto value) {
+    for (size_t t = 1; t < targets.size(); ++t) targets[t]->*member = value;
+    first.*member = std::move(value);
+  };
   if constexpr (field.value == TASEValue::Quoted) {
     setAll(ReadQuoted(stream));
   } else if constexpr (field.value == TASEValue::Token) {
