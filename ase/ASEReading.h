@@ -195,6 +195,7 @@ class TFieldDispatch {
   }
   int Find(std::string_view token) const { return keywords_.Find(token); }
   const TKeywordTable& Keywords() const { return keywords_; }
+  int Count() const { return static_cast<int>(names_.size()); }
   std::string_view Keyword(int id) const { return names_[static_cast<size_t>(id)]; }
   void Read(int id, TTokenStream& stream, std::span<Block* const> targets) const {
     const TEntry& entry = entries_[static_cast<size_t>(id)];

@@ -1,17 +1,20 @@
 // The field tables over all their entries: every keyword that sets a value,
 // written in a small file at its block's place, reaches its member with the
 // value converted as its kind says, in either letter case, and changes just
-// its own line of the halvane-ase JSON.
+// its own line of the halvane-ase JSON; and the fuzzer knows every keyword.
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <variant>
 #include <vector>
 
 #include "ase/ASEFields.h"
+#include "ase/ASEReading.h"
 #include "tests/ase/ASETestText.h"
+#include "tests/support/GLTestContext.h"
 #include "tools/halvane-ase/ASEJson.h"
 
 namespace halvane::test {
@@ -237,6 +240,32 @@ TEST_F(ASEFieldTables, EveryValueKeywordSetsItsMemberAndItsJsonLine) {
   ExpectValueFieldsRead<TASENodeTM>();
   ExpectValueFieldsRead<TASEMesh>();
   ExpectValueFieldsRead<TASEFace>();
+}
+
+// The fuzzer's dictionary lists the reader's keywords by hand; a keyword it
+// lacks is one the fuzzer has to find by chance.
+template <class... Blocks>
+void ExpectKeywordsIn(const std::string& dictionary) {
+  const auto expect = [&](std::string_view keyword) {
+    EXPECT_NE(dictionary.find("\n\"" + std::string(keyword) + "\"\n"), std::string::npos) << keyword;
+  };
+  (
+      [&] {
+        const ase_reading::TFieldDispatch<Blocks>& keywords = ase_reading::TFieldDispatch<Blocks>::Get();
+        for (int id = 0; id < keywords.Count(); ++id) expect(keywords.Keyword(id));
+      }(),
+      ...);
+  expect(FieldAt<TASEMeshFaceList, 0>().keyword);
+}
+
+TEST_F(ASEFieldTables, TheFuzzDictionaryHoldsEveryKeyword) {
+  std::ifstream in(SourceDir() + "/fuzz/dictionaries/ase.dict");
+  std::ostringstream dictionary;
+  dictionary << in.rdbuf();
+  ASSERT_FALSE(dictionary.str().empty());
+  ExpectKeywordsIn<TASEFile, TASEScene, TASEMaterialList, TASEMaterial, TASEMap, TASEGeomObject, TASENodeTM,
+                   TASEMesh, TASEMeshVertexList, TASEMeshTVertexList, TASEMeshCVertexList, TASEMeshTFaceList,
+                   TASEMeshCFaceList, TASEFace, TASEMeshNormals, TASEGroup>(dictionary.str());
 }
 
 }  // namespace
