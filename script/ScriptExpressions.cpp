@@ -20,9 +20,6 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 // Dimensions an array may have; the index values of one element access are kept on the stack.
 constexpr size_t kMaxIndices = 64;
 
-// How often a call node makes its flat code.
-constexpr uint8_t kFlatTries = 4;
-
 }  // namespace
 
 bool detail::callCachesEnabled = true;
@@ -233,7 +230,6 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, position), Func(funcs.Find(UpperCase(name))) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {UpperCase(name)}), position);
   ResultType = Func->ResultType();
-  if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
 // A long operator chain is a deep tree. Its calls are freed one after another rather than each inside its
@@ -277,13 +273,6 @@ void TFuncExpr::Eval(Variant& value) {
 void TFuncExpr::CallGeneral(Variant& value) {
   if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
   Func->CallOnSite(argList_, value, site_);
-}
-
-void TFuncExpr::Flatten() {
-  flat_.reset();  // a flat code present here failed its guards
-  if (flatTries_ == 0) return;
-  --flatTries_;
-  flat_ = TFlatCode::Build(*this);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -263,19 +263,9 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // The node's flat code in place of Eval, the stop test and message pass included, with the quiet host;
-  // false when it has none or its guards fail or a host is installed, and Eval must run (which runs the flat
-  // code as one step under a host).
-  bool RunFlat(Variant& value) const { return flat_ && flat_->Run(value); }
-  // The flat code as one step in place of Eval under any host, for a condition, whose Boolean is all that is
-  // read, and for a statement, whose value is not; false when it has none, its guards fail, a stop is
-  // requested or the application is terminating, and Eval must run (and raise the stop).
-  bool TestFlat(bool& value) const;
-  bool ExecuteFlat() const;
-  // Eval for a condition, the stop test and message pass included: true with the flat code's Boolean in
-  // `value`, read without making a value of it; false with the value in `scratch`.
+  // Eval for an IF's condition: true with the fast path's Boolean in `value`, read without making a value of
+  // it; false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
-
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
@@ -286,6 +276,8 @@ class TFuncExpr final : public TExpr {
   TExprList Args() const { return argList_; }
   // The node's call site, prepared for its arguments at the first call.
   TCallSite& Site() { return site_; }
+  // The node's fast path, for the blocks and loops that run it as a statement or condition.
+  const TFastPath& Fast() const { return fast_; }
   // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
@@ -294,28 +286,18 @@ class TFuncExpr final : public TExpr {
   int ResultType = VOID;
 
  private:
-  // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
+  // Eval's steps after the stack test: the fast path, else RunCallItself.
   void RunCall(Variant& value);
-  // RunCall's steps when no flat code runs: the direct call while the site's match holds, else the general
-  // path.
+  // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
-  // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when
-  // the subtree allows; each try uses up one of flatTries_.
-  [[gnu::noinline]] void Flatten();
-  // The flat code as one step: the stop test, the code, its value in `out`, a message pass.
-  bool StepFlat(TFlatCode::TSlot& out) const;
-  bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<TExpr*> argList_;  // owned: freed with the node
   // While a tree is freed, the next call whose arguments are still to be freed.
   TFuncExpr* nextToFree_ = nullptr;
   TCallSite site_;
-  std::unique_ptr<TFlatCode> flat_;
-  // How often the node may still make its flat code: a few times, for variables that change their kind now
-  // and then; none for a function the flat code does not know.
-  uint8_t flatTries_ = 0;
+  TFastPath fast_;
 };
 
 // Every built-in reads its arguments through these, so they are inline.
@@ -336,7 +318,7 @@ inline void TExpr::EvalNode(Variant& value) {
       return;
     case TExprKind::Func: {
       TFuncExpr* call = static_cast<TFuncExpr*>(this);
-      if (!call->RunFlat(value)) call->Eval(value);
+      if (!call->Fast().RunAlone(value)) call->Eval(value);
       return;
     }
     case TExprKind::Array:

@@ -2,20 +2,86 @@
 
 #include <array>
 #include <type_traits>
+#include <typeinfo>
 
 #include "script/ScriptExpressions.h"
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 
 namespace halvane {
 
 namespace {
 
+// What a built-in does, for the flat code; None for every other function.
+enum class TFlatOp : uint8_t {
+  None,
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Div,
+  Mod,
+  Greater,
+  Less,
+  Equal,
+  UnEqual,
+  GreaterEqual,
+  LessEqual,
+  Not,
+  And,
+  Or,
+  Xor,
+  Set,
+};
+
+// The built-ins the flat code computes, by their class: a host's function of the same name is not one.
+TFlatOp OperatorOf(const TFunction& function) {
+  struct TKnown {
+    const std::type_info& Class;
+    TFlatOp Op;
+  };
+  static const TKnown known[] = {
+      {typeid(TNegFunc), TFlatOp::Negate},
+      {typeid(TAddFunc), TFlatOp::Add},
+      {typeid(TSubFunc), TFlatOp::Subtract},
+      {typeid(TMulFunc), TFlatOp::Multiply},
+      {typeid(TDivideFunc), TFlatOp::Divide},
+      {typeid(TDivFunc), TFlatOp::Div},
+      {typeid(TModFunc), TFlatOp::Mod},
+      {typeid(TGreaterFunc), TFlatOp::Greater},
+      {typeid(TLessFunc), TFlatOp::Less},
+      {typeid(TEqualFunc), TFlatOp::Equal},
+      {typeid(TUnEqualFunc), TFlatOp::UnEqual},
+      {typeid(TGreaterEqualFunc), TFlatOp::GreaterEqual},
+      {typeid(TLessEqualFunc), TFlatOp::LessEqual},
+      {typeid(TNotFunc), TFlatOp::Not},
+      {typeid(TAndFunc), TFlatOp::And},
+      {typeid(TOrFunc), TFlatOp::Or},
+      {typeid(TXorFunc), TFlatOp::Xor},
+      {typeid(TSetFunc), TFlatOp::Set},
+  };
+  const std::type_info& type = typeid(function);  // asked only when a call's sites have matched
+  for (const TKnown& entry : known) {
+    if (entry.Class == type) return entry.Op;
+  }
+  return TFlatOp::None;
+}
+
+// A value the code works on, of the kind the code knows it to have.
+union TSlot {
+  std::int32_t Integer;
+  double Float;
+  bool Boolean;
+};
+
+struct TNode;  // one call, element or assignment of the subtree
+using TFn = bool (*)(const TNode& node, TSlot& out);
+
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
 
-}  // namespace
-
-struct TFlatCode::TNode {
+struct TNode {
   struct TOperand {
     TSource Source = TSource::Const;
     int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
@@ -34,12 +100,7 @@ struct TFlatCode::TNode {
   int Flags = 0;              // its flags as the sites matched them
 };
 
-namespace {
-
-using TNode = TFlatCode::TNode;
 using TOperand = TNode::TOperand;
-using TFn = TFlatCode::TFn;
-using TSlot = TFlatCode::TSlot;
 
 // A subtree with more nodes or levels than this is left to the calls.
 constexpr size_t kMaxNodes = 32;
@@ -521,7 +582,7 @@ class TBuilder {
   }
 
   TOperand Call(TFuncExpr& call) {
-    const TFlatOp op = call.Func->FlatOp();
+    const TFlatOp op = OperatorOf(*call.Func);
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
@@ -585,14 +646,45 @@ class TBuilder {
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
+// Whether every call's stop test and message pass would do nothing, so that the code may run in place of the
+// calls with nothing around it.
+bool CallsOnlyCompute() {
+  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
+}
+
+// How many times a call node makes its code.
+constexpr uint8_t kTries = 4;
+// A call node's tries before its function has been looked at.
+constexpr uint8_t kUnasked = UINT8_MAX;
+
 }  // namespace
 
-TFlatCode::~TFlatCode() = default;
+// The nodes of a subtree, each after the nodes it reads; the last is the root.
+class TFlatCode {
+ public:
+  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
+  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
+  // call).
+  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+
+  // The computation alone, with the value (none for an assignment) in `out` as the kind ResultFlag names;
+  // false when a guard fails, which includes every case in which a call would raise an error or allocate.
+  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
+  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
+  // The value computed into `out`, as a Variant.
+  void Deliver(const TSlot& out, Variant& result) const;
+
+ private:
+  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
+  const TNode* root_ = nullptr;
+  TFn rootFn_ = nullptr;
+  int resultFlag_ = VOID;
+};
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
   int resultFlag = VOID;
-  if (root.Func->FlatOp() == TFlatOp::Set) {
+  if (OperatorOf(*root.Func) == TFlatOp::Set) {
     if (!builder.Assignment(root)) return nullptr;
   } else {
     resultFlag = builder.Expression(root).Flag;
@@ -614,20 +706,6 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   return code;
 }
 
-bool TFlatCode::Run(Variant& result) const {
-  TSlot out;
-  if (!CallsOnlyCompute() || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
-}
-
-bool TFlatCode::RunStep(Variant& result) const {
-  TSlot out;
-  if (detail::scriptHostLooks.registriesStopping || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
-}
-
 void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   if (resultFlag_ == INTEGER) {
     result = Variant(out.Integer);
@@ -638,6 +716,64 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   } else {
     result.Clear();
   }
+}
+
+TFastPath::TFastPath() : tries_(kUnasked) {}
+
+TFastPath::~TFastPath() = default;
+
+bool TFastPath::RunCodeAlone(Variant& value) const {
+  TSlot out;
+  if (!CallsOnlyCompute() || !code_->Compute(out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunCodeBetween(Variant& value) const {
+  TSlot out;
+  if (detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunConditionBetween(bool& value) const {
+  TSlot out;
+  if (code_->ResultFlag() != BOOLEAN || detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) {
+    return false;
+  }
+  value = out.Boolean;
+  return true;
+}
+
+// The code as one step for its calls. With the quiet host, or a host looked at only every so many calls,
+// that is the code alone. Under a host looked at at every call the step makes the stop test before the code,
+// and the calls run instead when it would raise (they raise the stop as ever), and one message pass after it
+// for the call's registry, none when that is blocking. So a stop requested, or the application terminating,
+// while the code runs or in a pass its calls would have made between them, lands at the first call after it
+// rather than at one of its own. While a stop is requested the calls run instead.
+bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
+  if (condition && code_->ResultFlag() != BOOLEAN) return false;
+  const detail::TScriptHostLooks& looks = detail::scriptHostLooks;
+  const bool everyCall = ScriptHostLookedAtEveryCall();
+  TSlot out;
+  if (looks.registriesStopping || (everyCall && ScriptHostTerminated()) || !code_->Compute(out)) return false;
+  if (everyCall) {
+    try {
+      call.Func->ProcessMessages();
+    } catch (...) {
+      call.RethrowAsCall();
+    }
+  }
+  if (condition) *condition = out.Boolean;
+  return true;
+}
+
+void TFastPath::Remake(TFuncExpr& call) {
+  code_.reset();  // code present here failed its guards
+  if (tries_ == kUnasked) tries_ = OperatorOf(*call.Func) == TFlatOp::None ? 0 : kTries;
+  if (tries_ == 0) return;
+  --tries_;
+  code_ = TFlatCode::Build(call);
 }
 
 }  // namespace halvane

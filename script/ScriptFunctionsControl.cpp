@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 #include "script/ScriptText.h"
 
 namespace halvane {
@@ -17,27 +18,23 @@ TVarExpr& VarNode(TExpr* node) {
   return *static_cast<TVarExpr*>(node);
 }
 
-// A call's flat code where it has one, else the call.
+// A condition: a call's fast path where it runs, else its value.
 inline bool IsTrue(TExpr* condition, Variant& scratch) {
   bool value;
-  if (condition->NodeKind() == TExprKind::Func && static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
-    return value;
+  if (condition->NodeKind() == TExprKind::Func) {
+    const TFuncExpr& call = *static_cast<TFuncExpr*>(condition);
+    if (call.Fast().TestCondition(call, value)) return value;
   }
   return BooleanOf(condition->ValueOf(scratch));
 }
 
-// An IF's condition, computed as the call protocol computes an argument passed by value: a call's flat code
-// alone where its calls would only compute, else the call (its flat code's Boolean read in place).
+// An IF's condition, computed as the call protocol computes an argument passed by value: a call's fast path
+// alone where its calls would only compute, else the call (its fast path's Boolean read in place).
 inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
   bool value;
   if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
   TFuncExpr* call = static_cast<TFuncExpr*>(condition);
-  if (CallsOnlyCompute()) {
-    if (call->TestFlat(value)) return value;
-    call->Eval(scratch);  // EvalNode's steps once its flat code has not run
-  } else if (call->EvalCondition(value, scratch)) {
-    return value;
-  }
+  if (call->EvalCondition(value, scratch)) return value;
   return BooleanOf(scratch);
 }
 
@@ -46,7 +43,7 @@ inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
 inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
   if (statement->NodeKind() == TExprKind::Func) {
     TFuncExpr* call = static_cast<TFuncExpr*>(statement);
-    if (call->ExecuteFlat()) return TCompletion::Normal;
+    if (call->Fast().RunStatement(*call)) return TCompletion::Normal;
     if (call->Func->IsStatement()) return call->Execute();
   }
   statement->EvalNode(scratch);
@@ -271,24 +268,26 @@ void DirectSetElementAppend(TExprList args, Variant& result) {
   result.Clear();
 }
 
-class TSetFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  TFlatOp FlatOp() const override { return TFlatOp::Set; }
-  void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
-  TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
-    const TVarExpr& target = VarNode(args[0]);
-    const TExprKind kind = args[1]->NodeKind();
-    if (target.NodeKind() == TExprKind::Array && (target.Item->TypeFlags & STRING) &&
-        IsElementAppendTo(*args[1], static_cast<const TArrayExpr&>(target))) {
-      return &DirectSetElementAppend;
-    }
-    if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
-    // The variable's flags are watched, so a String variable is bound anew should it ever change.
-    if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
-    return ForKind<TSetEntry<true>::Of>(kind);
+}  // namespace
+
+void TSetFunc::Eval(int, TExprList args, Variant&) {
+  VarNode(args[0]).AssignNode(ValueArg(args, 1));
+}
+
+TDirectCall TSetFunc::Bind(int, TExprList args, std::span<const int>) const {
+  const TVarExpr& target = VarNode(args[0]);
+  const TExprKind kind = args[1]->NodeKind();
+  if (target.NodeKind() == TExprKind::Array && (target.Item->TypeFlags & STRING) &&
+      IsElementAppendTo(*args[1], static_cast<const TArrayExpr&>(target))) {
+    return &DirectSetElementAppend;
   }
-};
+  if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
+  // The variable's flags are watched, so a String variable is bound anew should it ever change.
+  if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
+  return ForKind<TSetEntry<true>::Of>(kind);
+}
+
+namespace {
 
 class TSetArrayFunc final : public TFunction {
  public:

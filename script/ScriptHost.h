@@ -54,8 +54,6 @@ struct TScriptHostLooks {
   uint32_t callsPerLook = kDefaultHostCallsPerLook;
   int registriesStopping = 0;  // how many registries have a stop requested; while any has, every stop
                                // test looks
-  bool flatStepsLook = false;  // flat code looks for its calls: under a host looked at at every call, or
-                               // while a stop is requested
 };
 extern TScriptHostLooks scriptHostLooks;
 

@@ -37,9 +37,6 @@ class TFunction {
   // hand back a direct call that does what computing the arguments, Eval and the result check would do for
   // these nodes while their flags stay as matched. Null, the default, keeps the general path.
   virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
-  // What the function does for the flat code: one of the built-in operators or the assignment, whose work
-  // the flat code's steps do for Integers, Floats and Booleans; None, the default, for every other.
-  virtual TFlatOp FlatOp() const { return TFlatOp::None; }
 
   // What a statement, block or loop does, saying how it ended rather than raising a loop signal; its Eval
   // raises the signal instead. A statement or loop runs the statements it holds through this (see
@@ -158,19 +155,14 @@ namespace detail {
   }
 }
 
-// Every statement and operator runs through here. The node's flat code runs when it has one and its guards
-// hold, standing for its calls between this call's stop test and message pass; else a site whose match holds
-// runs its direct call when the function gave one, and the node may make its flat code after it; everything
-// else takes the function's general protocol. Neither keeps anything in the site, so they may run while the
-// site is in use.
+// Every statement and operator runs through here. The node's fast path runs when it can, standing for its
+// calls between this call's stop test and message pass; else a site whose match holds runs its direct call
+// when the function gave one, and the fast path learns from it; everything else takes the function's general
+// protocol. Neither keeps anything in the site, so they may run while the site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
   try {
     Func->CheckStop();
-    if (flat_ && flat_->RunStep(value)) {
-      // the flat code has done the calls' work
-    } else {
-      RunCallItself(value);
-    }
+    if (!fast_.RunBetween(value)) RunCallItself(value);
     Func->ProcessMessages();
   } catch (...) {
     RethrowAsCall();
@@ -180,28 +172,23 @@ namespace detail {
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
   if (site_.Direct && site_.FlagsHold()) {
     site_.Direct(argList_, value);
-    if (flatTries_ || flat_) Flatten();
+    fast_.Learn(*this);
   } else {
     CallGeneral(value);
   }
 }
 
 inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || StackIsLow()) {
+  if (StackIsLow()) {
     Eval(scratch);
     return false;
   }
   try {
     Func->CheckStop();
-    TFlatCode::TSlot out;
-    const bool flat = !detail::scriptHostLooks.registriesStopping && flat_->Compute(out);
-    if (flat) {
-      value = out.Boolean;
-    } else {
-      RunCallItself(scratch);
-    }
+    const bool fast = fast_.RunBetween(value);
+    if (!fast) RunCallItself(scratch);
     Func->ProcessMessages();
-    return flat;
+    return fast;
   } catch (...) {
     RethrowAsCall();
   }
@@ -228,47 +215,6 @@ inline TCompletion TFuncExpr::Execute() {
 [[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
   if (StackIsLow()) return Eval(value);
   RunCall(value);
-}
-
-// Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
-// the calls with nothing around it.
-inline bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
-}
-
-// Flat code stands for its calls as one step. With the quiet host, or a host looked at only every so many
-// calls, that is the code alone. Under a host looked at at every call the step makes the stop test before
-// the code, and the calls run instead when it would raise (they raise the stop as ever), and one message
-// pass after it for the node's registry, none when that is blocking. So a stop requested, or the application
-// terminating, while the code runs or in a pass its calls would have made between them, lands at the first
-// call after it rather than at one of its own. While a stop is requested the calls run instead.
-inline bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.registriesStopping) return false;
-  if (!ScriptHostLookedAtEveryCall()) return flat_->Compute(out);
-  if (ScriptHostTerminated() || !flat_->Compute(out)) return false;
-  try {
-    Func->ProcessMessages();
-  } catch (...) {
-    RethrowAsCall();
-  }
-  return true;
-}
-
-inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.flatStepsLook) return StepFlatLooking(out);
-  return flat_->Compute(out);
-}
-
-inline bool TFuncExpr::TestFlat(bool& value) const {
-  TFlatCode::TSlot out;
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !StepFlat(out)) return false;
-  value = out.Boolean;
-  return true;
-}
-
-inline bool TFuncExpr::ExecuteFlat() const {
-  TFlatCode::TSlot out;
-  return flat_ && StepFlat(out);
 }
 
 inline bool TFunction::ProcessesMessages() const {
