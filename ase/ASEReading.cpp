@@ -30,16 +30,9 @@ std::optional<size_t> NextSubMaterialNumber(TTokenStream& stream) {
   return std::nullopt;
 }
 
-size_t CheckListIndex(int32_t index, std::string_view shown) {
+void FailListIndex(int32_t index, std::string_view shown) {
   if (index < 0) throw std::runtime_error("Negative index! (Token: \"" + std::string(shown) + "\")");
-  if (index > MaxListIndex)
-    throw std::runtime_error("Index too large! (Token: \"" + std::string(shown) + "\")");
-  return static_cast<size_t>(index);
-}
-
-std::pair<size_t, std::string_view> NextListIndex(TTokenStream& stream) {
-  const std::string_view token = stream.NextToken();
-  return {CheckListIndex(ReadInteger(token), token), token};
+  throw std::runtime_error("Index too large! (Token: \"" + std::string(shown) + "\")");
 }
 
 void FailListBudget(std::string_view shown) {

@@ -60,12 +60,20 @@ int32_t ReadMaterialNumber(std::string_view token);
 // stream then left before the brace; otherwise the stream is left as it was
 // and the keyword is passed over like any other unknown token.
 std::optional<size_t> NextSubMaterialNumber(TTokenStream& stream);
-// An index as the lists store it; shown is the token as written (a face
-// label keeps its colon).
-size_t CheckListIndex(int32_t index, std::string_view shown);
-// The index that the next token holds, and that token.
-std::pair<size_t, std::string_view> NextListIndex(TTokenStream& stream);
+// "Negative index!" or "Index too large!" for the index token shown.
+[[noreturn]] void FailListIndex(int32_t index, std::string_view shown);
 [[noreturn]] void FailListBudget(std::string_view shown);
+// An index as the lists store it; shown is the token as written (a face
+// label keeps its colon). Inline: every list entry passes here.
+inline size_t CheckListIndex(int32_t index, std::string_view shown) {
+  if (index < 0 || index > MaxListIndex) FailListIndex(index, shown);
+  return static_cast<size_t>(index);
+}
+// The index that the next token holds, and that token.
+inline std::pair<size_t, std::string_view> NextListIndex(TTokenStream& stream) {
+  const std::string_view token = stream.NextToken();
+  return {CheckListIndex(ReadInteger(token), token), token};
+}
 
 // The entry at index, the list lengthened with zero entries to reach it;
 // the new entries are taken from the stream's budget. shown is the index's
