@@ -2,20 +2,80 @@
 
 #include <array>
 #include <type_traits>
+#include <typeinfo>
 
 #include "script/ScriptExpressions.h"
+#include "script/ScriptFlatBlocks.h"
+#include "script/ScriptFlatCompute.h"
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 
 namespace halvane {
 
 namespace {
+
+// What a built-in does, for the flat code; None for every other function.
+enum class TFlatOp : uint8_t {
+  None,
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Div,
+  Mod,
+  Greater,
+  Less,
+  Equal,
+  UnEqual,
+  GreaterEqual,
+  LessEqual,
+  Not,
+  And,
+  Or,
+  Xor,
+  Set,
+};
+
+// The built-ins the flat code computes, by their class: a host's function of the same name is not one.
+TFlatOp OperatorOf(const TFunction& function) {
+  struct TKnown {
+    const std::type_info& Class;
+    TFlatOp Op;
+  };
+  static const TKnown known[] = {
+      {typeid(TNegFunc), TFlatOp::Negate},
+      {typeid(TAddFunc), TFlatOp::Add},
+      {typeid(TSubFunc), TFlatOp::Subtract},
+      {typeid(TMulFunc), TFlatOp::Multiply},
+      {typeid(TDivideFunc), TFlatOp::Divide},
+      {typeid(TDivFunc), TFlatOp::Div},
+      {typeid(TModFunc), TFlatOp::Mod},
+      {typeid(TGreaterFunc), TFlatOp::Greater},
+      {typeid(TLessFunc), TFlatOp::Less},
+      {typeid(TEqualFunc), TFlatOp::Equal},
+      {typeid(TUnEqualFunc), TFlatOp::UnEqual},
+      {typeid(TGreaterEqualFunc), TFlatOp::GreaterEqual},
+      {typeid(TLessEqualFunc), TFlatOp::LessEqual},
+      {typeid(TNotFunc), TFlatOp::Not},
+      {typeid(TAndFunc), TFlatOp::And},
+      {typeid(TOrFunc), TFlatOp::Or},
+      {typeid(TXorFunc), TFlatOp::Xor},
+      {typeid(TSetFunc), TFlatOp::Set},
+  };
+  const std::type_info& type = typeid(function);  // asked only when a call's sites have matched
+  for (const TKnown& entry : known) {
+    if (entry.Class == type) return entry.Op;
+  }
+  return TFlatOp::None;
+}
 
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
 
 }  // namespace
 
-struct TFlatCode::TNode {
+struct TNode {
   struct TOperand {
     TSource Source = TSource::Const;
     int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
@@ -36,10 +96,7 @@ struct TFlatCode::TNode {
 
 namespace {
 
-using TNode = TFlatCode::TNode;
 using TOperand = TNode::TOperand;
-using TFn = TFlatCode::TFn;
-using TSlot = TFlatCode::TSlot;
 
 // A subtree with more nodes or levels than this is left to the calls.
 constexpr size_t kMaxNodes = 32;
@@ -521,7 +578,7 @@ class TBuilder {
   }
 
   TOperand Call(TFuncExpr& call) {
-    const TFlatOp op = call.Func->FlatOp();
+    const TFlatOp op = OperatorOf(*call.Func);
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
@@ -585,47 +642,57 @@ class TBuilder {
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
+// Whether every call's stop test and message pass would do nothing, so that the code may run in place of the
+// calls with nothing around it.
+bool CallsOnlyCompute() {
+  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
+}
+
+// How many times a call node makes its code.
+constexpr uint8_t kTries = 4;
+
+// The value of a flat block, which computes none.
+bool ComputesNothing(const TNode&, TSlot&) {
+  return false;
+}
+
 }  // namespace
+
+TFlatCode::TFlatCode(std::unique_ptr<TFlatBlock> block)
+    : rootFn_(&ComputesNothing), block_(std::move(block)) {}
 
 TFlatCode::~TFlatCode() = default;
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
   int resultFlag = VOID;
-  if (root.Func->FlatOp() == TFlatOp::Set) {
+  if (OperatorOf(*root.Func) == TFlatOp::Set) {
     if (!builder.Assignment(root)) return nullptr;
   } else {
     resultFlag = builder.Expression(root).Flag;
     if (!resultFlag) return nullptr;
   }
+  return FromNodes(builder.Nodes(), builder.Count(), resultFlag);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
+  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
-  const size_t count = builder.Count();
   code->nodes_ = std::make_unique<TNode[]>(count);
-  // The operands point into the builder's nodes; they are moved over to the same places in the code's own.
+  // The operands point into the given nodes; they are moved over to the same places in the code's own.
   for (size_t i = 0; i < count; ++i) {
-    TNode& node = code->nodes_[i] = builder.Nodes()[i];
+    TNode& node = code->nodes_[i] = nodes[i];
     for (TOperand* operand : {&node.A, &node.B}) {
-      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - builder.Nodes()];
+      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - nodes];
     }
   }
   code->root_ = &code->nodes_[count - 1];
   code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
   return code;
-}
-
-bool TFlatCode::Run(Variant& result) const {
-  TSlot out;
-  if (!CallsOnlyCompute() || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
-}
-
-bool TFlatCode::RunStep(Variant& result) const {
-  TSlot out;
-  if (detail::scriptHostLooks.registriesStopping || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
 }
 
 void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
@@ -638,6 +705,100 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   } else {
     result.Clear();
   }
+}
+
+TFastPath::TFastPath() = default;
+
+TFastPath::~TFastPath() = default;
+
+bool TFastPath::RunCodeAlone(Variant& value) const {
+  TSlot out;
+  if (!CallsOnlyCompute() || !code_->Compute(out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunCodeBetween(Variant& value) const {
+  TSlot out;
+  if (detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunConditionBetween(bool& value) const {
+  TSlot out;
+  if (code_->ResultFlag() != BOOLEAN || detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) {
+    return false;
+  }
+  value = out.Boolean;
+  return true;
+}
+
+// The code as one step for its calls. With the quiet host, or a host looked at only every so many calls,
+// that is the code alone. Under a host looked at at every call the step makes the stop test before the code,
+// and the calls run instead when it would raise (they raise the stop as ever), and one message pass after it
+// for the call's registry, none when that is blocking. So a stop requested, or the application terminating,
+// while the code runs or in a pass its calls would have made between them, lands at the first call after it
+// rather than at one of its own. While a stop is requested the calls run instead.
+bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
+  if (condition && code_->ResultFlag() != BOOLEAN) return false;
+  TSlot out;
+  if (FlatStepsRunAlone()) {
+    if (!code_->Compute(out)) return false;
+    if (condition) *condition = out.Boolean;
+    return true;
+  }
+  const bool everyCall = ScriptHostLookedAtEveryCall();
+  if (detail::scriptHostLooks.registriesStopping || (everyCall && ScriptHostTerminated()) ||
+      !code_->Compute(out)) {
+    return false;
+  }
+  if (everyCall) {
+    try {
+      call.Func->ProcessMessages();
+    } catch (...) {
+      call.RethrowAsCall();
+    }
+  }
+  if (condition) *condition = out.Boolean;
+  return true;
+}
+
+bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
+  if (const TFlatBlock* block = code_->Block()) {
+    completion = block->Run();
+    return true;
+  }
+  completion = TCompletion::Normal;
+  return RunCodeAsStep(call, nullptr);
+}
+
+void TFastPath::Classify(const TFuncExpr& call) {
+  if (OperatorOf(*call.Func) != TFlatOp::None) {
+    tries_ = kTries;
+  } else {
+    const TStepKind kind = StepKindOf(*call.Func);
+    tries_ = kind != TStepKind::Statement && kind != TStepKind::Signal ? kBlockPending : 0;
+  }
+}
+
+// A block is made once, the first time it runs after its site has matched: its steps hold every guard.
+bool TFastPath::ConsiderBlock(TFuncExpr& call, TCompletion& completion) {
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ != kBlockPending || !detail::callCachesEnabled || !call.RunsOnItsNodes()) return false;
+  tries_ = 0;
+  std::unique_ptr<TFlatBlock> block = TFlatBlock::Build(call);
+  if (!block) return false;
+  code_.reset(new TFlatCode(std::move(block)));
+  return RunCodeAsStatement(call, completion);
+}
+
+void TFastPath::Remake(TFuncExpr& call) {
+  code_.reset();  // code present here failed its guards
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ == 0 || tries_ == kBlockPending) return;
+  --tries_;
+  code_ = TFlatCode::Build(call);
 }
 
 }  // namespace halvane

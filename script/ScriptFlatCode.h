@@ -1,86 +1,77 @@
-// Flat code: a call's subtree of built-in operators over variables, constants and array elements, and an
-// assignment of such a subtree, compiled into a tree of small functions on plain Integers, Floats and
-// Booleans. A call node runs it in place of its subtree's calls once their sites have matched, and takes the
-// calls again as soon as anything differs from what the code was made for. Used by the call nodes.
+// The fast path of the script engine, behind this one boundary: once a call's sites have matched, a subtree
+// of built-in operators over variables, constants and array elements, or an assignment of one, runs as flat
+// code on plain Integers, Floats and Booleans while the guards it keeps hold. The call node holds one
+// TFastPath and asks it at the points below; blocks and loops ask it for the statements and conditions they
+// run. Nothing else in the engine knows the flat code, the operators it knows or how it meets the host.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "script/ScriptVariant.h"
+#include "script/ScriptExceptions.h"
 
 namespace halvane {
 
+class TFlatCode;
 class TFuncExpr;
-
-// What a built-in does, for the flat code; None for every other function.
-enum class TFlatOp : uint8_t {
-  None,
-  Negate,
-  Add,
-  Subtract,
-  Multiply,
-  Divide,
-  Div,
-  Mod,
-  Greater,
-  Less,
-  Equal,
-  UnEqual,
-  GreaterEqual,
-  LessEqual,
-  Not,
-  And,
-  Or,
-  Xor,
-  Set,
-};
+class Variant;
 
 // The code keeps what every call of the subtree would check as guards: each variable's flags as its call
 // sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
 // its calls as one step: no code of the host runs while it does, and it starts only while no stop is
-// requested and the application is not terminating. With the quiet host the calls' stop tests and message
-// passes do nothing, so it may run in place of the whole call; under a host looked at at every call the call
-// node makes one stop test before it and one message pass after it, and under one looked at every so many
-// calls neither (the calls and loops around it count).
-class TFlatCode {
+// requested. Whenever the calls would do anything but compute (raise an error, allocate, run code of the
+// host), it runs nothing and changes nothing, and the call runs as it would without it.
+class TFastPath {
  public:
-  // A value the code works on, of the kind the code knows it to have.
-  union TSlot {
-    std::int32_t Integer;
-    double Float;
-    bool Boolean;
-  };
-  struct TNode;  // one call, element or assignment of the subtree
-  using TFn = bool (*)(const TNode& node, TSlot& out);
+  TFastPath();
+  ~TFastPath();
+  TFastPath(const TFastPath&) = delete;
+  TFastPath& operator=(const TFastPath&) = delete;
 
-  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
-  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
-  // call).
-  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
-
-  // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty),
-  // when the calls would do nothing but compute (CallsOnlyCompute): with the quiet host, in place of the
-  // whole call. False when they would do more or a guard fails, which includes every case in which a call
-  // would raise an error or allocate: then nothing has changed, and the calls themselves must run.
-  bool Run(Variant& result) const;
-  // The same between a stop test made and a message pass to come, under any host.
-  bool RunStep(Variant& result) const;
-  // The computation alone, for callers that made the tests, with the value (none for an assignment) in `out`
-  // as the kind ResultFlag names.
-  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
-  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
-
-  ~TFlatCode();
+  // In place of the whole call, its stop test and message pass included, where those would do nothing (the
+  // quiet host, no stop requested); the value in `value`, none for an assignment.
+  bool RunAlone(Variant& value) const { return code_ && RunCodeAlone(value); }
+  // Between the call's own stop test and message pass, which stand for its subtree's.
+  bool RunBetween(Variant& value) const { return code_ && RunCodeBetween(value); }
+  // The same for a condition, its Boolean read in place.
+  bool RunBetween(bool& value) const { return code_ && RunConditionBetween(value); }
+  // A statement of a block or loop run fast, with the stop test and message pass the host wants for the calls
+  // it stands for, and how it ended in `completion`; a block or loop whose site has matched runs as a flat
+  // block over the blocks, loops and statements it holds.
+  bool RunStatement(TFuncExpr& call, TCompletion& completion) {
+    if (code_) return RunCodeAsStatement(call, completion);
+    return tries_ >= kBlockPending && ConsiderBlock(call, completion);
+  }
+  // A loop's condition, its Boolean in `value`, run as a statement is.
+  bool TestCondition(const TFuncExpr& call, bool& value) const {
+    return code_ && RunCodeAsStep(call, &value);
+  }
+  // After `call`'s direct call: drops code whose guards failed and makes it anew while the subtree allows,
+  // a few times, for variables that change their kind now and then.
+  void Learn(TFuncExpr& call) {
+    if (tries_ || code_) Remake(call);
+  }
+  // The code the node has now, and a count that changes whenever it is made anew: a flat block runs the same
+  // code in the node's place, so that a statement runs alike within a block and on its own.
+  const TFlatCode* Code() const { return code_.get(); }
+  uint8_t Remakes() const { return tries_; }
 
  private:
-  TFlatCode() = default;
-  void Deliver(const TSlot& out, Variant& result) const;  // the value computed into `out`, as a Variant
+  bool RunCodeAlone(Variant& value) const;
+  bool RunCodeBetween(Variant& value) const;
+  bool RunConditionBetween(bool& value) const;
+  bool RunCodeAsStep(const TFuncExpr& call, bool* condition) const;
+  bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const;
+  bool ConsiderBlock(TFuncExpr& call, TCompletion& completion);
+  // What tries_ holds for a node whose function has not been looked at yet, and for a block or loop whose
+  // flat block is still to be made once its site has matched.
+  static constexpr uint8_t kBlockPending = 254;
+  static constexpr uint8_t kUnasked = 255;
+  void Classify(const TFuncExpr& call);
+  [[gnu::noinline]] void Remake(TFuncExpr& call);
 
-  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
-  const TNode* root_ = nullptr;
-  TFn rootFn_ = nullptr;
-  int resultFlag_ = VOID;
+  std::unique_ptr<TFlatCode> code_;
+  uint8_t tries_ = kUnasked;  // how often code may still be made
 };
 
 }  // namespace halvane

@@ -35,13 +35,11 @@ void SetScriptHost(IScriptHost* host) {
   detail::scriptHostLooks = {.stopTestsLeft = 1,
                              .passesLeft = callsPerLook,
                              .callsPerLook = callsPerLook,
-                             .registriesStopping = registriesStopping,
-                             .flatStepsLook = registriesStopping != 0 || callsPerLook == 1};
+                             .registriesStopping = registriesStopping};
 }
 
 void detail::CountScriptStopRequest(bool requested) {
   scriptHostLooks.registriesStopping += requested ? 1 : -1;
-  scriptHostLooks.flatStepsLook = scriptHostLooks.registriesStopping != 0 || ScriptHostLookedAtEveryCall();
   AskScriptHostAtNextCall();
 }
 

@@ -31,8 +31,8 @@ class IScriptHost {
 constexpr uint32_t kCallsPerLookOfAPassiveHost = 256;
 
 // The process-wide host and the counts towards its next look. The script engine's other process-wide state
-// is whether calls keep their caches (SetCallCaches) and the tokenizer's state machine, built once;
-// docs/ARCHITECTURE.md lists them all.
+// is whether calls keep their caches (SetCallCaches), the operators waiting in each thread's chain walks and
+// the tokenizer's state machine, built once; docs/ARCHITECTURE.md lists them all.
 // The default never terminates, processes nothing and writes shown messages to standard error.
 // Installs a host (borrowed: it must outlive its use); null puts the default back.
 void SetScriptHost(IScriptHost* host);
@@ -54,8 +54,6 @@ struct TScriptHostLooks {
   uint32_t callsPerLook = kDefaultHostCallsPerLook;
   int registriesStopping = 0;  // how many registries have a stop requested; while any has, every stop
                                // test looks
-  bool flatStepsLook = false;  // flat code looks for its calls: under a host looked at at every call, or
-                               // while a stop is requested
 };
 extern TScriptHostLooks scriptHostLooks;
 

@@ -3,34 +3,52 @@
 // operator's call would make its stop test, compute its left operand, recurse into its right one, and then do
 // its work and its message pass. EvalChain makes the very same steps in the same order with a work list in
 // place of the recursion: going down the chain, each operator makes its steps up to its right operand and
-// then waits in the list, which is linked through the waiting calls themselves; coming back up, each does its
-// work on the value of its right operand and hands its own value to the operator it is the right operand of.
-// So the native stack stays flat however long the chain, and nothing is allocated.
+// then waits in the list with the value of its left operand; coming back up, each does its work on that
+// value and on the value of its right operand, which is then its own value, the right operand of the next.
+// So the native stack stays flat however long the chain.
 #include <algorithm>
-#include <cassert>
+#include <deque>
+#include <iterator>
+#include <typeinfo>
+#include <utility>
 
+#include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
 namespace halvane {
 
 namespace {
 
-// The built-in binary operators. Their patterns pass both operands by value, so their call computes the
-// right operand last of all before its work.
-bool IsBinaryOperator(const TFunction& function) {
-  switch (function.FlatOp()) {
-    case TFlatOp::None:
-    case TFlatOp::Negate:
-    case TFlatOp::Not:
-    case TFlatOp::Set:
-      return false;
-    default:
-      return true;
-  }
+// The built-in operators of the adding and the multiplying level. Their patterns pass both operands by value,
+// so their call computes the right operand last of all before its work, and their work always gives a value
+// of their result type.
+bool IsChainOperator(const TFunction& function) {
+  static const std::type_info* const operators[] = {
+      &typeid(TAddFunc),    &typeid(TSubFunc), &typeid(TOrFunc),  &typeid(TXorFunc), &typeid(TMulFunc),
+      &typeid(TDivideFunc), &typeid(TDivFunc), &typeid(TModFunc), &typeid(TAndFunc),
+  };
+  const std::type_info& type = typeid(function);
+  return std::any_of(std::begin(operators), std::end(operators),
+                     [&type](const std::type_info* op) { return *op == type; });
 }
 
+// An operator waiting in a walk for its right operand: the value of its left operand, which its call
+// computes first (a constant is read where it is), and what its call makes once its work is done.
+struct TWaiting {
+  TFuncExpr* link = nullptr;
+  TConstExpr left{Variant(), -1};
+  bool learns = false;  // it took its direct call's way: its fast path learns from the call afterwards
+  bool busy = false;    // its site is marked in use for the call, as the general protocol marks it
+};
+
+// The operators waiting in the walks that run on this thread, those of a walk inside an operand after the
+// outer walk's. The entries stay for the next walk, which allocates nothing once the thread has walked a
+// chain as long.
+thread_local std::deque<TWaiting> waitingOperators;
+thread_local size_t waitingCount = 0;
+
 // An operand computed as the operator's call computes it: its direct call reads a call through EvalInPlace,
-// the general protocol any node through EvalNode, which runs a call's flat code alone when it may.
+// the general protocol any node through EvalNode, which runs a call's fast path alone when it may.
 void EvalOperand(TExpr& node, Variant& slot, bool direct) {
   if (direct && node.NodeKind() == TExprKind::Func) {
     static_cast<TFuncExpr&>(node).EvalInPlace(slot);
@@ -42,71 +60,95 @@ void EvalOperand(TExpr& node, Variant& slot, bool direct) {
 }  // namespace
 
 void TFuncExpr::JoinChain() {
-  if (argList_.size() != 2 || !IsBinaryOperator(*Func)) return;
-  const TExpr* right = argList_[1];
+  if (Args().size() != 2 || !IsChainOperator(*Func)) return;
+  const TExpr* right = Args()[1];
   const int following =
       right->NodeKind() == TExprKind::Func ? static_cast<const TFuncExpr*>(right)->chainLength_ : 0;
   chainLength_ = static_cast<uint8_t>(std::min(following + 1, int{kLongChain}));
 }
 
 bool TFuncExpr::ContinuesChain() const {
-  const TExpr* right = argList_[1];
+  const TExpr* right = Args()[1];
   return right->NodeKind() == TExprKind::Func && static_cast<const TFuncExpr*>(right)->chainLength_ != 0;
 }
 
 void TFuncExpr::EvalChain(Variant& value) {
-  TFuncExpr* waiting = nullptr;  // the innermost operator waiting for its right operand; the others follow it
-  TFuncExpr* current = this;     // the operator whose call is running, which an exception leaves
+  const size_t base = waitingCount;
+  TFuncExpr* current = this;  // the operator whose call is running, which an exception leaves
+  // The value of the right operand of the innermost waiting operator, and where the next value is made.
+  TConstExpr first(Variant(), -1), second(Variant(), -1);
+  TConstExpr* right = &first;
+  TConstExpr* made = &second;
   try {
     // Down the chain: each operator's steps up to its right operand, as RunCall makes them.
+    bool readsDirect = false;  // whether the innermost waiting operator reads its operands by its direct call
     for (TFuncExpr* link = this;;) {
-      Variant& out = waiting ? waiting->RightOperandSlot() : value;
-      if (waiting && !waiting->chainDirect_ && link->RunFlat(out)) break;  // as EvalNode would
+      Variant& out = waitingCount > base ? right->Value : value;
+      if (waitingCount > base && !readsDirect && link->fast_.RunAlone(out)) break;  // as EvalNode would
       current = link;
       link->Func->CheckStop();
-      if (link->flat_ && link->flat_->RunStep(out)) {
+      if (link->fast_.RunBetween(out)) {
         link->Func->ProcessMessages();
         break;
       }
       TCallSite& site = link->site_;
-      const bool direct = site.Direct && site.FlagsHold();
-      if (!site.PreparedFor(link->argList_)) site.Prepare(link->argList_);
-      if (site.Busy) {  // in use by a call that has not returned: this call goes its own way
-        link->RunCallItself(out);
-        link->Func->ProcessMessages();
+      const TExprList args = link->Args();
+      // RunCallItself's direct call, or the general protocol's match.
+      const bool learns = site.Direct && site.FlagsHold();
+      if (!learns) {
+        if (!site.PreparedFor(args)) site.Prepare(args);
+        if (site.Busy) {  // in use by a call that has not returned: this call goes its own way
+          link->CallGeneral(out);
+          link->Func->ProcessMessages();
+          break;
+        }
+        if (!site.MatchHolds() || (!site.EagerReady && link->Func->NeedsComputedArguments(site, false))) {
+          link->Func->Match(args, site, false);
+        }
+      }
+      if (waitingCount == waitingOperators.size()) waitingOperators.emplace_back();
+      TWaiting& waiting = waitingOperators[waitingCount++];
+      waiting.link = link;
+      waiting.learns = learns;
+      waiting.busy = !learns;  // the general protocol marks the site in use, its direct call too
+      if (waiting.busy) site.Busy = true;
+      // The protocol computes every operand but a constant, left to right: the left one now.
+      readsDirect = site.Direct != nullptr;
+      TExpr* const left = args[0];
+      if (left->NodeKind() != TExprKind::Const) {
+        waiting.left.Position = left->Position;
+        EvalOperand(*left, waiting.left.Value, readsDirect);
+      }
+      if (!link->ContinuesChain()) {
+        EvalOperand(*args[1], right->Value, readsDirect);
         break;
       }
-      site.Busy = true;
-      link->chainDirect_ = direct;
-      link->listNext_ = waiting;
-      waiting = link;
-      if (!direct) link->Func->MatchSite(link->argList_, site);  // a direct call's match holds
-      TExpr* const right = link->argList_[1];
-      const bool continues = link->ContinuesChain();
-      assert(!continues || site.Eager.back().Node == right);
-      for (const TCallSite::TEager& eager : site.Eager) {
-        if (continues && eager.Node == right) break;  // the next operator's value, computed last
-        EvalOperand(*eager.Node, *eager.Value, direct);
-      }
-      if (!continues) break;
-      link = static_cast<TFuncExpr*>(right);
+      link = static_cast<TFuncExpr*>(args[1]);
     }
-    // Back up: each operator's work and what its call makes after it.
-    while (waiting) {
-      TFuncExpr& link = *waiting;
-      current = waiting;
-      TFuncExpr* const outer = link.listNext_;
-      link.Func->EvalMatched(link.argList_, link.site_, outer ? outer->RightOperandSlot() : value);
-      link.site_.ReleaseComputed();
-      link.site_.Busy = false;
-      waiting = outer;
-      if (link.chainDirect_ && (link.flatTries_ || link.flat_)) link.Flatten();
+    // Back up: each operator's work on its operands and what its call makes after it. The work always gives
+    // a value of the operator's result type, so the protocol's check of it is left out, as the direct calls
+    // leave it out.
+    while (waitingCount > base) {
+      TWaiting& waiting = waitingOperators[waitingCount - 1];
+      TFuncExpr& link = *waiting.link;
+      current = &link;
+      const TExprList args = link.Args();
+      TExpr* const operands[2] = {args[0]->NodeKind() == TExprKind::Const ? args[0] : &waiting.left, right};
+      Variant& result = waitingCount - 1 > base ? made->Value : value;
+      result.Clear();
+      link.Func->Eval(link.site_.Pattern, operands, result);
+      std::swap(right, made);
+      if (waiting.left.Value.HoldsSharedBlock()) waiting.left.Value.Clear();  // as the protocol releases it
+      if (waiting.busy) link.site_.Busy = false;
+      --waitingCount;
+      if (waiting.learns) link.fast_.Learn(link);
       link.Func->ProcessMessages();
     }
   } catch (...) {
-    for (; waiting; waiting = waiting->listNext_) {
-      waiting->site_.ReleaseComputed();
-      waiting->site_.Busy = false;
+    while (waitingCount > base) {
+      TWaiting& waiting = waitingOperators[--waitingCount];
+      waiting.left.Value.Clear();
+      if (waiting.busy) waiting.link->site_.Busy = false;
     }
     current->RethrowAsCall();
   }

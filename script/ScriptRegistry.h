@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptExceptions.h"
@@ -36,9 +37,6 @@ class TFunction {
   // hand back a direct call that does what computing the arguments, Eval and the result check would do for
   // these nodes while their flags stay as matched. Null, the default, keeps the general path.
   virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
-  // What the function does for the flat code: one of the built-in operators or the assignment, whose work
-  // the flat code's steps do for Integers, Floats and Booleans; None, the default, for every other.
-  virtual TFlatOp FlatOp() const { return TFlatOp::None; }
 
   // What a statement, block or loop does, saying how it ended rather than raising a loop signal; its Eval
   // raises the signal instead. A statement or loop runs the statements it holds through this (see
@@ -81,15 +79,14 @@ class TFunction {
   // The protocol between the stop test and the message pass, on a site made for these arguments; while the
   // site is in use by a call that has not returned, on temporary storage.
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
-  int ChoosePattern(TCallSite& site) const;
-  // The match of the arguments as their flags are now, unless the site's kept one holds.
-  void MatchSite(TExprList args, TCallSite& site) const {
-    if (!site.MatchHolds()) Match(args, site);
+  int ChoosePattern(std::span<const int> flags, std::span<int> effective) const;
+  // Matches the arguments' flags as they are now and binds the direct call. The general path's storage
+  // (the arguments computed before the call) is made only where the way the call runs needs it: not for a
+  // direct call, nor for a statement that reads its values itself.
+  void Match(TExprList args, TCallSite& site, bool statement) const;
+  bool NeedsComputedArguments(const TCallSite& site, bool statement) const {
+    return statement ? !readsValuesFirst_ : !site.Direct;
   }
-  void Match(TExprList args, TCallSite& site) const;
-  // Eval on what the site passes for the pattern matched, into a cleared `result`, and the result check.
-  void EvalMatched(TExprList args, TCallSite& site, Variant& result);
-  [[noreturn]] void RaiseResultType(const Variant& result) const;
 
   // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
   TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
@@ -145,6 +142,9 @@ class TFuncs {
 
  private:
   std::vector<std::unique_ptr<TFunction>> functionList_;
+  // The functions by name, so that the compiler's lookup of every name it reads costs the same however many
+  // functions there are. The views are the functions' own names.
+  std::unordered_map<std::string_view, TFunction*> byName_;
   std::vector<IFuncsObserver*> observers_;
   bool stopRequested_ = false;
   bool blocking_ = false;
@@ -164,19 +164,14 @@ namespace detail {
   }
 }
 
-// Every statement and operator runs through here. The node's flat code runs when it has one and its guards
-// hold, standing for its calls between this call's stop test and message pass; else a site whose match holds
-// runs its direct call when the function gave one, and the node may make its flat code after it; everything
-// else takes the function's general protocol. Neither keeps anything in the site, so they may run while the
-// site is in use.
+// Every statement and operator runs through here. The node's fast path runs when it can, standing for its
+// calls between this call's stop test and message pass; else a site whose match holds runs its direct call
+// when the function gave one, and the fast path learns from it; everything else takes the function's general
+// protocol. Neither keeps anything in the site, so they may run while the site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
   try {
     Func->CheckStop();
-    if (flat_ && flat_->RunStep(value)) {
-      // the flat code has done the calls' work
-    } else {
-      RunCallItself(value);
-    }
+    if (!fast_.RunBetween(value)) RunCallItself(value);
     Func->ProcessMessages();
   } catch (...) {
     RethrowAsCall();
@@ -185,44 +180,40 @@ namespace detail {
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
   if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(argList_, value);
-    if (flatTries_ || flat_) Flatten();
+    site_.Direct(Args(), value);
+    fast_.Learn(*this);
   } else {
     CallGeneral(value);
   }
 }
 
 inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN) {
-    Eval(scratch);
-    return false;
-  }
   try {
     Func->CheckStop();
-    TFlatCode::TSlot out;
-    const bool flat = !detail::scriptHostLooks.registriesStopping && flat_->Compute(out);
-    if (flat) {
-      value = out.Boolean;
-    } else {
-      RunCallItself(scratch);
-    }
+    const bool fast = fast_.RunBetween(value);
+    if (!fast) RunCallItself(scratch);
     Func->ProcessMessages();
-    return flat;
+    return fast;
   } catch (...) {
     RethrowAsCall();
   }
 }
 
+inline bool TFuncExpr::RunsOnItsNodes() {
+  return site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes());
+}
+
 inline TCompletion TFuncExpr::Execute() {
+  return ExecuteWith([this](int pat, TExprList args) { return Func->Execute(pat, args); });
+}
+
+template <class OnNodes>
+[[gnu::always_inline]] inline TCompletion TFuncExpr::ExecuteWith(OnNodes&& onNodes) {
   try {
     Func->CheckStop();
-    TCompletion completion;
-    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty())) {
-      completion = Func->Execute(site_.Pattern, argList_);  // what the site would pass, or the same read
-    } else {
-      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-      completion = Func->ExecuteOnSite(argList_, site_);
-    }
+    const TCompletion completion = RunsOnItsNodes()
+                                       ? onNodes(site_.Pattern, Args())  // what the site would pass
+                                       : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
   } catch (...) {
@@ -233,53 +224,6 @@ inline TCompletion TFuncExpr::Execute() {
 [[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
   if (chainLength_ >= kLongChain) return EvalChain(value);
   RunCall(value);
-}
-
-// Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
-// the calls with nothing around it.
-inline bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
-}
-
-// Flat code stands for its calls as one step. With the quiet host, or a host looked at only every so many
-// calls, that is the code alone. Under a host looked at at every call the step makes the stop test before
-// the code, and the calls run instead when it would raise (they raise the stop as ever), and one message
-// pass after it for the node's registry, none when that is blocking. So a stop requested, or the application
-// terminating, while the code runs or in a pass its calls would have made between them, lands at the first
-// call after it rather than at one of its own. While a stop is requested the calls run instead.
-inline bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.registriesStopping) return false;
-  if (!ScriptHostLookedAtEveryCall()) return flat_->Compute(out);
-  if (ScriptHostTerminated() || !flat_->Compute(out)) return false;
-  try {
-    Func->ProcessMessages();
-  } catch (...) {
-    RethrowAsCall();
-  }
-  return true;
-}
-
-inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.flatStepsLook) return StepFlatLooking(out);
-  return flat_->Compute(out);
-}
-
-inline bool TFuncExpr::TestFlat(bool& value) const {
-  TFlatCode::TSlot out;
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !StepFlat(out)) return false;
-  value = out.Boolean;
-  return true;
-}
-
-inline bool TFuncExpr::ExecuteFlat() const {
-  TFlatCode::TSlot out;
-  return flat_ && StepFlat(out);
-}
-
-inline void TFunction::EvalMatched(TExprList args, TCallSite& site, Variant& result) {
-  result.Clear();
-  Eval(site.Pattern, site.PassedFor(args), result);
-  if ((TypeOfValue(result) & resultType_ & BasicMask) == 0) RaiseResultType(result);
 }
 
 inline bool TFunction::ProcessesMessages() const {
