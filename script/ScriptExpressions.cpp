@@ -286,6 +286,51 @@ void TFuncExpr::Flatten() {
   flat_ = TFlatCode::Build(*this);
 }
 
+namespace {
+
+// Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
+// away now: those after the last look they would have made themselves.
+int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
+  return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
+}
+
+}  // namespace
+
+// The calls reach the host's next look. The stop test comes first, as the first call's would; when it looks
+// and finds nothing, and then the code hands back to the calls, that look was the first call's own test.
+// The message pass comes once the code has run. Either look stands for the call that made it due, and the
+// calls after that one count towards the next look (several looks due within one run are made once).
+bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
+  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
+  const int32_t stopTests = static_cast<int32_t>(flat_->StopTests());
+  const int32_t calls = static_cast<int32_t>(flat_->Calls());
+  const int32_t testsToGo = toGo.stopTests;
+  const bool testLooks = testsToGo < stopTests;
+  try {
+    if (testLooks && Func->StopFound()) detail::RaiseStop();
+    if (!flat_->Compute(out)) {
+      if (testLooks) ++toGo.stopTests;
+      return false;
+    }
+    if (testLooks) {
+      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
+    } else {
+      toGo.stopTests -= stopTests;
+    }
+    const int32_t passesToGo = toGo.passes;
+    if (passesToGo >= calls) {
+      toGo.passes -= calls;
+    } else {
+      toGo.passes = 0;
+      Func->ProcessMessages();
+      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
+    }
+  } catch (...) {
+    RethrowAsCall();
+  }
+  return true;
+}
+
 void TFuncExpr::RethrowAsCall() const {
   try {
     throw;

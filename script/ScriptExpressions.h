@@ -263,18 +263,14 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // The node's flat code in place of Eval, the stop test and message pass included, with the quiet host;
-  // false when it has none or its guards fail or a host is installed, and Eval must run (which runs the flat
-  // code as one step under a host).
-  bool RunFlat(Variant& value) const { return flat_ && flat_->Run(value); }
-  // The flat code as one step in place of Eval under any host, for a condition, whose Boolean is all that is
-  // read, and for a statement, whose value is not; false when it has none, its guards fail, a stop is
-  // requested or the application is terminating, and Eval must run (and raise the stop).
-  bool TestFlat(bool& value) const;
-  bool ExecuteFlat() const;
   // Eval for a condition, the stop test and message pass included: true with the flat code's Boolean in
   // `value`, read without making a value of it; false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
+  // The flat code in place of Eval for a statement, whose value nobody reads: false when the node has none
+  // or its guards fail, and EvalCalls must run.
+  bool ExecuteFlat() const;
+  // Eval without the flat code, for a caller whose flat step has not run.
+  void EvalCalls(Variant& value);
 
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
@@ -294,19 +290,23 @@ class TFuncExpr final : public TExpr {
   int ResultType = VOID;
 
  private:
-  // Eval's steps after the stack test: the direct call while the site's match holds, else the general path.
+  // Eval's steps after the stack test: the flat code where it runs, else the calls.
   void RunCall(Variant& value);
-  // RunCall's steps when no flat code runs: the direct call while the site's match holds, else the general
-  // path.
+  // The flat code in place of the calls: false when the node has none or its guards fail.
+  bool RunFlat(Variant& value) const;
+  // RunCall's steps when no flat code runs: the stop test, the call itself and the message pass.
+  void RunCalls(Variant& value);
+  // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
   // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when
   // the subtree allows; each try uses up one of flatTries_.
   [[gnu::noinline]] void Flatten();
-  // The flat code as one step: the stop test, the code, its value in `out`, a message pass.
+  // The flat code as one step, its value in `out`, counted as the calls it stands for; with the stop test and
+  // message pass those calls come to, made by StepFlatLooking.
   bool StepFlat(TFlatCode::TSlot& out) const;
-  bool StepFlatLooking(TFlatCode::TSlot& out) const;
+  [[gnu::noinline]] bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<TExpr*> argList_;  // owned: freed with the node
   // While a tree is freed, the next call whose arguments are still to be freed.
@@ -334,11 +334,9 @@ inline void TExpr::EvalNode(Variant& value) {
     case TExprKind::Var:
       static_cast<TVarExpr*>(this)->ReadValue(value);
       return;
-    case TExprKind::Func: {
-      TFuncExpr* call = static_cast<TFuncExpr*>(this);
-      if (!call->RunFlat(value)) call->Eval(value);
+    case TExprKind::Func:
+      static_cast<TFuncExpr*>(this)->Eval(value);
       return;
-    }
     case TExprKind::Array:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include "script/ScriptExpressions.h"
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptHost.h"
 
 namespace halvane {
 
@@ -429,6 +430,7 @@ class TBuilder {
   bool Assignment(TFuncExpr& set) {
     TExprList args = set.Args();
     if (args.size() != 2 || !Matched(set)) return false;
+    ++calls_;
     TVarExpr& target = *static_cast<TVarExpr*>(args[0]);
     const TOperand value = Expression(*args[1]);
     if (!value.Flag) return false;
@@ -454,6 +456,8 @@ class TBuilder {
 
   const TNode* Nodes() const { return nodes_.data(); }
   size_t Count() const { return count_; }
+  uint32_t Calls() const { return calls_; }  // the calls among the nodes taken
+  uint32_t ElementReads() const { return elementReads_; }
 
  private:
   TOperand Operand(TExpr& node) {
@@ -490,6 +494,7 @@ class TBuilder {
         TArrayExpr& element = static_cast<TArrayExpr&>(node);
         const int flag = ElementFlag(element);
         if (!flag) return operand;
+        ++elementReads_;
         const TOperand index = Expression(*element.Indices[0]);
         if (index.Flag != INTEGER ||
             !Add(ForFlag<TElementPick>(flag, index.Source), index, {}, element.Item)) {
@@ -525,6 +530,7 @@ class TBuilder {
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
+    ++calls_;
     TOperand a = Expression(*args[0]);
     if (!a.Flag) return {};
     if (arity == 1) {
@@ -582,6 +588,8 @@ class TBuilder {
   std::array<TNode, kMaxNodes> nodes_;
   size_t count_ = 0;
   size_t depth_ = 0;
+  uint32_t calls_ = 0;
+  uint32_t elementReads_ = 0;
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
@@ -611,21 +619,10 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   code->root_ = &code->nodes_[count - 1];
   code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
+  code->calls_ = builder.Calls();
+  code->stopTests_ = builder.Calls() + builder.ElementReads();
+  code->lookCost_ = detail::CallsCost(code->stopTests_, code->calls_);
   return code;
-}
-
-bool TFlatCode::Run(Variant& result) const {
-  TSlot out;
-  if (!CallsOnlyCompute() || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
-}
-
-bool TFlatCode::RunStep(Variant& result) const {
-  TSlot out;
-  if (detail::scriptHostLooks.registriesStopping || !Compute(out)) return false;
-  Deliver(out, result);
-  return true;
 }
 
 void TFlatCode::Deliver(const TSlot& out, Variant& result) const {

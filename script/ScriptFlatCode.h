@@ -38,11 +38,9 @@ enum class TFlatOp : uint8_t {
 
 // The code keeps what every call of the subtree would check as guards: each variable's flags as its call
 // sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
-// its calls as one step: no code of the host runs while it does, and it starts only while no stop is
-// requested and the application is not terminating. With the quiet host the calls' stop tests and message
-// passes do nothing, so it may run in place of the whole call; under a host looked at at every call the call
-// node makes one stop test before it and one message pass after it, and under one looked at every so many
-// calls neither (the calls and loops around it count).
+// its calls as one step: no code of the host runs while it does. The call node counts it as its calls
+// towards the host's next look, and makes their stop test before it and their message pass after it when
+// they reach it, so that it starts only while no stop is requested and the application is not terminating.
 class TFlatCode {
  public:
   // A value the code works on, of the kind the code knows it to have.
@@ -59,28 +57,31 @@ class TFlatCode {
   // call).
   static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
 
-  // Computes the subtree's value into `result` (an assignment stores its value and leaves `result` empty),
-  // when the calls would do nothing but compute (CallsOnlyCompute): with the quiet host, in place of the
-  // whole call. False when they would do more or a guard fails, which includes every case in which a call
-  // would raise an error or allocate: then nothing has changed, and the calls themselves must run.
-  bool Run(Variant& result) const;
-  // The same between a stop test made and a message pass to come, under any host.
-  bool RunStep(Variant& result) const;
-  // The computation alone, for callers that made the tests, with the value (none for an assignment) in `out`
-  // as the kind ResultFlag names.
+  // Computes the subtree's value into `out` as the kind ResultFlag names (nothing for an assignment, which
+  // stores its value). False when a guard fails, which includes every case in which a call would raise an
+  // error or allocate: then nothing has changed, and the calls themselves must run.
   bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
+  // The value computed into `out`, as a Variant; empty for an assignment.
+  void Deliver(const TSlot& out, Variant& result) const;
+  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
+  // the array elements it reads would make; both as the host's count takes them (detail::CallsCost).
+  uint32_t Calls() const { return calls_; }
+  uint32_t StopTests() const { return stopTests_; }
+  uint64_t LookCost() const { return lookCost_; }
   int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
 
   ~TFlatCode();
 
  private:
   TFlatCode() = default;
-  void Deliver(const TSlot& out, Variant& result) const;  // the value computed into `out`, as a Variant
 
   std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
   const TNode* root_ = nullptr;
   TFn rootFn_ = nullptr;
   int resultFlag_ = VOID;
+  uint32_t calls_ = 0;
+  uint32_t stopTests_ = 0;
+  uint64_t lookCost_ = 0;
 };
 
 }  // namespace halvane

@@ -17,39 +17,26 @@ TVarExpr& VarNode(TExpr* node) {
   return *static_cast<TVarExpr*>(node);
 }
 
-// A call's flat code where it has one, else the call.
+// A condition, computed as the call protocol computes an argument passed by value: a call's flat code's
+// Boolean read in place where it runs, else the call.
 inline bool IsTrue(TExpr* condition, Variant& scratch) {
-  bool value;
-  if (condition->NodeKind() == TExprKind::Func && static_cast<TFuncExpr*>(condition)->TestFlat(value)) {
-    return value;
-  }
-  return BooleanOf(condition->ValueOf(scratch));
-}
-
-// An IF's condition, computed as the call protocol computes an argument passed by value: a call's flat code
-// alone where its calls would only compute, else the call (its flat code's Boolean read in place).
-inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
-  bool value;
   if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
-  TFuncExpr* call = static_cast<TFuncExpr*>(condition);
-  if (CallsOnlyCompute()) {
-    if (call->TestFlat(value)) return value;
-    call->Eval(scratch);  // EvalNode's steps once its flat code has not run
-  } else if (call->EvalCondition(value, scratch)) {
-    return value;
-  }
+  bool value;
+  if (static_cast<TFuncExpr*>(condition)->EvalCondition(value, scratch)) return value;
   return BooleanOf(scratch);
 }
 
 // A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
 // normally or raises.
 inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
-  if (statement->NodeKind() == TExprKind::Func) {
-    TFuncExpr* call = static_cast<TFuncExpr*>(statement);
-    if (call->ExecuteFlat()) return TCompletion::Normal;
-    if (call->Func->IsStatement()) return call->Execute();
+  if (statement->NodeKind() != TExprKind::Func) {
+    statement->EvalNode(scratch);
+    return TCompletion::Normal;
   }
-  statement->EvalNode(scratch);
+  TFuncExpr* call = static_cast<TFuncExpr*>(statement);
+  if (call->ExecuteFlat()) return TCompletion::Normal;
+  if (call->Func->IsStatement()) return call->Execute();
+  call->EvalCalls(scratch);
   return TCompletion::Normal;
 }
 
@@ -336,7 +323,7 @@ class TIfFunc final : public TStatementFunc {
   }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (ConditionHolds(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
+    if (IsTrue(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
     return TCompletion::Normal;
   }
 };
@@ -349,7 +336,7 @@ class TIfElseFunc final : public TStatementFunc {
   }
   TCompletion Execute(int pat, TExprList args) override {
     Variant scratch;
-    if (ConditionHolds(args[0], scratch)) return RunStatement(args[1], scratch);
+    if (IsTrue(args[0], scratch)) return RunStatement(args[1], scratch);
     if (pat == 0) return RunStatement(args[2], scratch);
     return TCompletion::Normal;
   }

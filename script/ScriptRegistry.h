@@ -62,12 +62,14 @@ class TFunction {
   // The stop test every call begins with: raises EStop when the application terminates or a stop was
   // requested. Loops whose bodies make no call run it once per iteration.
   void CheckStop() const;
+  // What a stop test that looks finds: whether the application terminates or this function's registry has a
+  // stop requested. It asks the host, which sets the count towards its next look.
+  bool StopFound() const;
   // Lets the application process its pending window messages once, unless the registry is blocking.
   void ProcessMessages() const;
-  // Whether ProcessMessages may run anything: false for a blocking registry or the default host.
+  // Whether ProcessMessages may run anything: false for a blocking registry.
   bool ProcessesMessages() const;
-  // Whether this call's ProcessMessages will run the host's pass: as ProcessesMessages, and false too for a
-  // host looked at every so many calls whose pass is not due now.
+  // Whether this call's ProcessMessages will run the host's pass.
   bool PassDue() const { return ProcessesMessages() && ScriptHostPassDue(); }
 
   TFuncs* Owner() const { return owner_; }
@@ -151,26 +153,26 @@ namespace detail {
 
 // Between two looks of the count nothing can have changed, so most stop tests end at the count.
 [[gnu::always_inline]] inline void TFunction::CheckStop() const {
-  if (detail::StopTestLooks() &&
-      (detail::AskScriptHostTerminated() ||
-       (detail::scriptHostLooks.registriesStopping && owner_ && owner_->StopRequested()))) {
-    detail::RaiseStop();
-  }
+  if (detail::StopTestLooks() && StopFound()) detail::RaiseStop();
+}
+
+inline bool TFunction::StopFound() const {
+  return detail::AskScriptHostTerminated() || (owner_ && owner_->StopRequested());
 }
 
 // Every statement and operator runs through here. The node's flat code runs when it has one and its guards
-// hold, standing for its calls between this call's stop test and message pass; else a site whose match holds
-// runs its direct call when the function gave one, and the node may make its flat code after it; everything
-// else takes the function's general protocol. Neither keeps anything in the site, so they may run while the
-// site is in use.
+// hold, in place of its calls with their stop tests and message passes; else a site whose match holds runs
+// its direct call when the function gave one, and the node may make its flat code after it; everything else
+// takes the function's general protocol. Neither keeps anything in the site, so they may run while the site
+// is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
+  if (!RunFlat(value)) RunCalls(value);
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::RunCalls(Variant& value) {
   try {
     Func->CheckStop();
-    if (flat_ && flat_->RunStep(value)) {
-      // the flat code has done the calls' work
-    } else {
-      RunCallItself(value);
-    }
+    RunCallItself(value);
     Func->ProcessMessages();
   } catch (...) {
     RethrowAsCall();
@@ -183,27 +185,6 @@ namespace detail {
     if (flatTries_ || flat_) Flatten();
   } else {
     CallGeneral(value);
-  }
-}
-
-inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || StackIsLow()) {
-    Eval(scratch);
-    return false;
-  }
-  try {
-    Func->CheckStop();
-    TFlatCode::TSlot out;
-    const bool flat = !detail::scriptHostLooks.registriesStopping && flat_->Compute(out);
-    if (flat) {
-      value = out.Boolean;
-    } else {
-      RunCallItself(scratch);
-    }
-    Func->ProcessMessages();
-    return flat;
-  } catch (...) {
-    RethrowAsCall();
   }
 }
 
@@ -230,40 +211,40 @@ inline TCompletion TFuncExpr::Execute() {
   RunCall(value);
 }
 
-// Whether every call's stop test and message pass would do nothing, so that flat code may run in place of
-// the calls with nothing around it.
-inline bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
+// Flat code stands for its calls as one step, and counts as those calls (and the stop tests of the array
+// elements it reads) towards the host's next look. Where
+// they do not reach it, that is the code alone. Where they do, the step makes one stop test before the code,
+// raising the stop as the first of its calls would, and one message pass after it for the node's registry,
+// none when that is blocking. So a stop requested, or the application terminating, while the code runs or in
+// a pass its calls would have made between them, lands at the first call after it rather than at one of its
+// own.
+[[gnu::always_inline]] inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
+  const TFlatCode& flat = *flat_;
+  if (!detail::CountCalls(flat.LookCost())) return StepFlatLooking(out);
+  if (flat.Compute(out)) return true;
+  detail::UncountCalls(flat.LookCost());  // the calls run instead, and count themselves
+  return false;
 }
 
-// Flat code stands for its calls as one step. With the quiet host, or a host looked at only every so many
-// calls, that is the code alone. Under a host looked at at every call the step makes the stop test before
-// the code, and the calls run instead when it would raise (they raise the stop as ever), and one message
-// pass after it for the node's registry, none when that is blocking. So a stop requested, or the application
-// terminating, while the code runs or in a pass its calls would have made between them, lands at the first
-// call after it rather than at one of its own. While a stop is requested the calls run instead.
-inline bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.registriesStopping) return false;
-  if (!ScriptHostLookedAtEveryCall()) return flat_->Compute(out);
-  if (ScriptHostTerminated() || !flat_->Compute(out)) return false;
-  try {
-    Func->ProcessMessages();
-  } catch (...) {
-    RethrowAsCall();
-  }
-  return true;
-}
-
-inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  if (detail::scriptHostLooks.flatStepsLook) return StepFlatLooking(out);
-  return flat_->Compute(out);
-}
-
-inline bool TFuncExpr::TestFlat(bool& value) const {
+inline bool TFuncExpr::RunFlat(Variant& value) const {
   TFlatCode::TSlot out;
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN || !StepFlat(out)) return false;
-  value = out.Boolean;
+  if (!flat_ || !StepFlat(out)) return false;
+  flat_->Deliver(out, value);
   return true;
+}
+
+inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
+  TFlatCode::TSlot out;
+  if (!flat_ || flat_->ResultFlag() != BOOLEAN) {
+    Eval(scratch);
+    return false;
+  }
+  if (StepFlat(out)) {
+    value = out.Boolean;
+    return true;
+  }
+  EvalCalls(scratch);
+  return false;
 }
 
 inline bool TFuncExpr::ExecuteFlat() const {
@@ -271,17 +252,23 @@ inline bool TFuncExpr::ExecuteFlat() const {
   return flat_ && StepFlat(out);
 }
 
+inline void TFuncExpr::EvalCalls(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { RunCalls(value); });
+  RunCalls(value);
+}
+
 inline bool TFunction::ProcessesMessages() const {
-  return !detail::quietScriptHost && owner_ && !owner_->Blocking();
+  return owner_ && !owner_->Blocking();
 }
 
 // The count comes first: most calls end there, under every host but one looked at at every call.
 inline void TFunction::ProcessMessages() const {
-  if (--detail::scriptHostLooks.passesLeft != 0) return;
+  detail::TScriptHostLooks& looks = detail::scriptHostLooks;
+  if (--looks.toGo.passes >= 0) return;
   if (ProcessesMessages()) {
     detail::PassScriptHostMessages();
   } else {
-    detail::scriptHostLooks.passesLeft = detail::scriptHostLooks.callsPerLook;  // a blocking call makes none
+    looks.toGo.passes = static_cast<int32_t>(looks.callsPerLook - 1);  // a blocking call makes none
   }
 }
 
