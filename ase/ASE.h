@@ -1,6 +1,7 @@
 // The ASE document: a 3ds Max ASCII export read into a tree of plain objects,
-// one class per kind of block, each with its Parse reader. The ASE mesh draws
-// it; the halvane-ase tool prints it. No GL, no window system.
+// one class per kind of block, each with its Parse reader; the keywords and
+// how their values are read are the blocks' field tables (ASEFields.h). The
+// ASE mesh draws it; the halvane-ase tool prints it. No GL, no window system.
 #pragma once
 
 #include <array>
@@ -125,11 +126,6 @@ class TASEMaterial {
   // A Multi/Sub-Object material's parts by sub-material number; owned, empty
   // entries for gaps. A faces' material id picks one, modulo their count.
   std::vector<std::unique_ptr<TASEMaterial>> SubMaterials;
-
- private:
-  // Reads the block into every material of targets, this one first; the
-  // others are the materials it lies inside.
-  void Parse(TTokenStream& stream, const std::vector<TASEMaterial*>& targets);
 };
 
 class TASEMaterialList {

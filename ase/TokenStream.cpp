@@ -333,18 +333,21 @@ uint32_t KeywordHash(std::string_view text) {
 
 }  // namespace
 
-TKeywordTable::TKeywordTable(std::initializer_list<std::string_view> keywords) {
+TKeywordTable::TKeywordTable(std::initializer_list<std::string_view> keywords)
+    : TKeywordTable(std::vector<std::string>(keywords.begin(), keywords.end())) {}
+
+TKeywordTable::TKeywordTable(const std::vector<std::string>& keywords) : keywords_(keywords) {
   uint32_t size = 16;
-  while (size < 4 * keywords.size()) size *= 2;
+  while (size < 4 * keywords_.size()) size *= 2;
   slots_.assign(size, 0);
   mask_ = size - 1;
-  for (const std::string_view keyword : keywords) {
-    keywords_.emplace_back(keyword);
+  for (size_t id = 0; id < keywords_.size(); ++id) {
+    const std::string& keyword = keywords_[id];
     minLength_ = std::min(minLength_, keyword.size());
     maxLength_ = std::max(maxLength_, keyword.size());
     uint32_t slot = KeywordHash(keyword) & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-    slots_[slot] = static_cast<int16_t>(keywords_.size());
+    slots_[slot] = static_cast<int16_t>(id + 1);
   }
 }
 

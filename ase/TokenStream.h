@@ -110,6 +110,7 @@ std::string ReadQuotedFrom(TTokenStream& stream, std::string_view firstToken);
 class TKeywordTable {
  public:
   TKeywordTable(std::initializer_list<std::string_view> keywords);
+  explicit TKeywordTable(const std::vector<std::string>& keywords);
   // The id (position in the constructor's list) of the keyword the token
   // equals, or -1.
   int Find(std::string_view token) const;
@@ -126,24 +127,33 @@ class TKeywordTable {
 [[noreturn]] void FailNoBlock(std::string_view token);
 [[noreturn]] void FailBrackets();
 
-// The keyword-block pattern: reads "{", then every token up to the block's
-// own "}"; each token that is one of the table's keywords calls
-// onKeyword(id), which reads that keyword's values from the stream. Other
-// tokens are ignored, and braces of unknown nested blocks only move Depth,
-// so a keyword is recognised at any depth inside the block.
-template <class OnKeyword>
-void ReadKeywordBlock(TTokenStream& stream, const TKeywordTable& keywords, OnKeyword&& onKeyword) {
+// The block pattern: reads "{", then every token up to the block's own "}",
+// passing each to onToken(token), which may read the values that follow it.
+// Braces of unknown nested blocks only move Depth, so a keyword is recognised
+// at any depth inside the block.
+template <class OnToken>
+void ReadBlockTokens(TTokenStream& stream, OnToken&& onToken) {
   const int32_t start = stream.Depth();
   std::string_view token = stream.NextToken();
   if (token != "{") FailNoBlock(token);
   token = stream.NextToken();
   while (stream.Depth() > start) {
     if (token.empty()) FailBrackets();
-    const int id = keywords.Find(token);
-    if (id >= 0) onKeyword(id);
+    onToken(token);
     token = stream.NextToken();
   }
   if (stream.Depth() != start) FailBrackets();
+}
+
+// The keyword-block pattern: each token of the block that is one of the
+// table's keywords calls onKeyword(id), which reads that keyword's values
+// from the stream; other tokens are ignored.
+template <class OnKeyword>
+void ReadKeywordBlock(TTokenStream& stream, const TKeywordTable& keywords, OnKeyword&& onKeyword) {
+  ReadBlockTokens(stream, [&](std::string_view token) {
+    const int id = keywords.Find(token);
+    if (id >= 0) onKeyword(id);
+  });
 }
 
 // "PREFIX"TOKEN")": the failure of a strict list that meets another token.

@@ -20,9 +20,6 @@ constexpr const char* SExpectsType = "Variable %s expects type %s instead of typ
 // Dimensions an array may have; the index values of one element access are kept on the stack.
 constexpr size_t kMaxIndices = 64;
 
-// How often a call node makes its flat code.
-constexpr uint8_t kFlatTries = 4;
-
 }  // namespace
 
 bool detail::callCachesEnabled = true;
@@ -233,7 +230,6 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, position), Func(funcs.Find(UpperCase(name))) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {UpperCase(name)}), position);
   ResultType = Func->ResultType();
-  if (Func->FlatOp() != TFlatOp::None) flatTries_ = kFlatTries;
 }
 
 // A long operator chain is a deep tree. Its calls are freed one after another rather than each inside its
@@ -277,58 +273,6 @@ void TFuncExpr::Eval(Variant& value) {
 void TFuncExpr::CallGeneral(Variant& value) {
   if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
   Func->CallOnSite(argList_, value, site_);
-}
-
-void TFuncExpr::Flatten() {
-  flat_.reset();  // a flat code present here failed its guards
-  if (flatTries_ == 0) return;
-  --flatTries_;
-  flat_ = TFlatCode::Build(*this);
-}
-
-namespace {
-
-// Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
-// away now: those after the last look they would have made themselves.
-int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
-  return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
-}
-
-}  // namespace
-
-// The calls reach the host's next look. The stop test comes first, as the first call's would; when it looks
-// and finds nothing, and then the code hands back to the calls, that look was the first call's own test.
-// The message pass comes once the code has run. Either look stands for the call that made it due, and the
-// calls after that one count towards the next look (several looks due within one run are made once).
-bool TFuncExpr::StepFlatLooking(TFlatCode::TSlot& out) const {
-  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
-  const int32_t stopTests = static_cast<int32_t>(flat_->StopTests());
-  const int32_t calls = static_cast<int32_t>(flat_->Calls());
-  const int32_t testsToGo = toGo.stopTests;
-  const bool testLooks = testsToGo < stopTests;
-  try {
-    if (testLooks && Func->StopFound()) detail::RaiseStop();
-    if (!flat_->Compute(out)) {
-      if (testLooks) ++toGo.stopTests;
-      return false;
-    }
-    if (testLooks) {
-      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
-    } else {
-      toGo.stopTests -= stopTests;
-    }
-    const int32_t passesToGo = toGo.passes;
-    if (passesToGo >= calls) {
-      toGo.passes -= calls;
-    } else {
-      toGo.passes = 0;
-      Func->ProcessMessages();
-      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
-    }
-  } catch (...) {
-    RethrowAsCall();
-  }
-  return true;
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -263,15 +263,11 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // Eval for a condition, the stop test and message pass included: true with the flat code's Boolean in
-  // `value`, read without making a value of it; false with the value in `scratch`.
+  // Eval for a condition: true with the fast path's Boolean in `value`, read without making a value of it;
+  // false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
-  // The flat code in place of Eval for a statement, whose value nobody reads: false when the node has none
-  // or its guards fail, and EvalCalls must run.
-  bool ExecuteFlat() const;
-  // Eval without the flat code, for a caller whose flat step has not run.
+  // Eval without the fast path, for a caller whose fast path has not run.
   void EvalCalls(Variant& value);
-
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
@@ -282,6 +278,8 @@ class TFuncExpr final : public TExpr {
   TExprList Args() const { return argList_; }
   // The node's call site, prepared for its arguments at the first call.
   TCallSite& Site() { return site_; }
+  // The node's fast path, for the blocks and loops that run it as a statement or condition.
+  const TFastPath& Fast() const { return fast_; }
   // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
@@ -290,32 +288,20 @@ class TFuncExpr final : public TExpr {
   int ResultType = VOID;
 
  private:
-  // Eval's steps after the stack test: the flat code where it runs, else the calls.
+  // Eval's steps after the stack test: the fast path, else RunCalls.
   void RunCall(Variant& value);
-  // The flat code in place of the calls: false when the node has none or its guards fail.
-  bool RunFlat(Variant& value) const;
-  // RunCall's steps when no flat code runs: the stop test, the call itself and the message pass.
+  // The stop test, RunCallItself and the message pass.
   void RunCalls(Variant& value);
   // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
-  // After a direct call: drops the flat code, whose guards failed if there is one, and makes it anew when
-  // the subtree allows; each try uses up one of flatTries_.
-  [[gnu::noinline]] void Flatten();
-  // The flat code as one step, its value in `out`, counted as the calls it stands for; with the stop test and
-  // message pass those calls come to, made by StepFlatLooking.
-  bool StepFlat(TFlatCode::TSlot& out) const;
-  [[gnu::noinline]] bool StepFlatLooking(TFlatCode::TSlot& out) const;
 
   std::vector<TExpr*> argList_;  // owned: freed with the node
   // While a tree is freed, the next call whose arguments are still to be freed.
   TFuncExpr* nextToFree_ = nullptr;
   TCallSite site_;
-  std::unique_ptr<TFlatCode> flat_;
-  // How often the node may still make its flat code: a few times, for variables that change their kind now
-  // and then; none for a function the flat code does not know.
-  uint8_t flatTries_ = 0;
+  TFastPath fast_;
 };
 
 // Every built-in reads its arguments through these, so they are inline.

@@ -2,21 +2,87 @@
 
 #include <array>
 #include <type_traits>
+#include <typeinfo>
 
 #include "script/ScriptExpressions.h"
 #include "script/ScriptFunctionsInternal.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptOperators.h"
 
 namespace halvane {
 
 namespace {
 
+// What a built-in does, for the flat code; None for every other function.
+enum class TFlatOp : uint8_t {
+  None,
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Div,
+  Mod,
+  Greater,
+  Less,
+  Equal,
+  UnEqual,
+  GreaterEqual,
+  LessEqual,
+  Not,
+  And,
+  Or,
+  Xor,
+  Set,
+};
+
+// The built-ins the flat code computes, by their class: a host's function of the same name is not one.
+TFlatOp OperatorOf(const TFunction& function) {
+  struct TKnown {
+    const std::type_info& Class;
+    TFlatOp Op;
+  };
+  static const TKnown known[] = {
+      {typeid(TNegFunc), TFlatOp::Negate},
+      {typeid(TAddFunc), TFlatOp::Add},
+      {typeid(TSubFunc), TFlatOp::Subtract},
+      {typeid(TMulFunc), TFlatOp::Multiply},
+      {typeid(TDivideFunc), TFlatOp::Divide},
+      {typeid(TDivFunc), TFlatOp::Div},
+      {typeid(TModFunc), TFlatOp::Mod},
+      {typeid(TGreaterFunc), TFlatOp::Greater},
+      {typeid(TLessFunc), TFlatOp::Less},
+      {typeid(TEqualFunc), TFlatOp::Equal},
+      {typeid(TUnEqualFunc), TFlatOp::UnEqual},
+      {typeid(TGreaterEqualFunc), TFlatOp::GreaterEqual},
+      {typeid(TLessEqualFunc), TFlatOp::LessEqual},
+      {typeid(TNotFunc), TFlatOp::Not},
+      {typeid(TAndFunc), TFlatOp::And},
+      {typeid(TOrFunc), TFlatOp::Or},
+      {typeid(TXorFunc), TFlatOp::Xor},
+      {typeid(TSetFunc), TFlatOp::Set},
+  };
+  const std::type_info& type = typeid(function);  // asked only when a call's sites have matched
+  for (const TKnown& entry : known) {
+    if (entry.Class == type) return entry.Op;
+  }
+  return TFlatOp::None;
+}
+
+// A value the code works on, of the kind the code knows it to have.
+union TSlot {
+  std::int32_t Integer;
+  double Float;
+  bool Boolean;
+};
+
+struct TNode;  // one call, element or assignment of the subtree
+using TFn = bool (*)(const TNode& node, TSlot& out);
+
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
 
-}  // namespace
-
-struct TFlatCode::TNode {
+struct TNode {
   struct TOperand {
     TSource Source = TSource::Const;
     int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
@@ -35,12 +101,7 @@ struct TFlatCode::TNode {
   int Flags = 0;              // its flags as the sites matched them
 };
 
-namespace {
-
-using TNode = TFlatCode::TNode;
 using TOperand = TNode::TOperand;
-using TFn = TFlatCode::TFn;
-using TSlot = TFlatCode::TSlot;
 
 // A subtree with more nodes or levels than this is left to the calls.
 constexpr size_t kMaxNodes = 32;
@@ -526,7 +587,7 @@ class TBuilder {
   }
 
   TOperand Call(TFuncExpr& call) {
-    const TFlatOp op = call.Func->FlatOp();
+    const TFlatOp op = OperatorOf(*call.Func);
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
@@ -593,14 +654,47 @@ class TBuilder {
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
+// How many times a call node makes its code.
+constexpr uint8_t kTries = 4;
+// A call node's tries before its function has been looked at.
+constexpr uint8_t kUnasked = UINT8_MAX;
+
 }  // namespace
 
-TFlatCode::~TFlatCode() = default;
+// The nodes of a subtree, each after the nodes it reads; the last is the root.
+class TFlatCode {
+ public:
+  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
+  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
+  // call).
+  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+
+  // The computation alone, with the value (none for an assignment) in `out` as the kind ResultFlag names;
+  // false when a guard fails, which includes every case in which a call would raise an error or allocate.
+  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
+  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
+  // The value computed into `out`, as a Variant.
+  void Deliver(const TSlot& out, Variant& result) const;
+  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
+  // the array elements it reads would make; both as the host's count takes them.
+  uint32_t Calls() const { return calls_; }
+  uint32_t StopTests() const { return stopTests_; }
+  uint64_t LookCost() const { return lookCost_; }
+
+ private:
+  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
+  const TNode* root_ = nullptr;
+  TFn rootFn_ = nullptr;
+  int resultFlag_ = VOID;
+  uint32_t calls_ = 0;
+  uint32_t stopTests_ = 0;
+  uint64_t lookCost_ = 0;
+};
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
   int resultFlag = VOID;
-  if (root.Func->FlatOp() == TFlatOp::Set) {
+  if (OperatorOf(*root.Func) == TFlatOp::Set) {
     if (!builder.Assignment(root)) return nullptr;
   } else {
     resultFlag = builder.Expression(root).Flag;
@@ -635,6 +729,91 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   } else {
     result.Clear();
   }
+}
+
+TFastPath::TFastPath() : tries_(kUnasked) {}
+
+TFastPath::~TFastPath() = default;
+
+namespace {
+
+// Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
+// away now: those after the last look they would have made themselves.
+int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
+  return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
+}
+
+// The code's calls reach the host's next look. The stop test comes first, as the first call's would; when it
+// looks and finds nothing, and then the code hands back to the calls, that look was the first call's own
+// test. The message pass comes once the code has run. Either look stands for the call that made it due, and
+// the calls after that one count towards the next look (several looks due within one run are made once).
+[[gnu::noinline]] bool StepLooking(const TFlatCode& code, const TFuncExpr& call, TSlot& out) {
+  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
+  const int32_t stopTests = static_cast<int32_t>(code.StopTests());
+  const int32_t calls = static_cast<int32_t>(code.Calls());
+  const int32_t testsToGo = toGo.stopTests;
+  const bool testLooks = testsToGo < stopTests;
+  try {
+    if (testLooks && call.Func->StopFound()) detail::RaiseStop();
+    if (!code.Compute(out)) {
+      if (testLooks) ++toGo.stopTests;
+      return false;
+    }
+    if (testLooks) {
+      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
+    } else {
+      toGo.stopTests -= stopTests;
+    }
+    const int32_t passesToGo = toGo.passes;
+    if (passesToGo >= calls) {
+      toGo.passes -= calls;
+    } else {
+      toGo.passes = 0;
+      call.Func->ProcessMessages();
+      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
+    }
+  } catch (...) {
+    call.RethrowAsCall();
+  }
+  return true;
+}
+
+// The code as one step in place of its calls, counted as them; where they do not reach the host's next look,
+// that is the code alone.
+[[gnu::always_inline]] inline bool Step(const TFlatCode& code, const TFuncExpr& call, TSlot& out) {
+  if (!detail::CountCalls(code.LookCost())) return StepLooking(code, call, out);
+  if (code.Compute(out)) return true;
+  detail::UncountCalls(code.LookCost());  // the calls run instead, and count themselves
+  return false;
+}
+
+}  // namespace
+
+bool TFastPath::RunCode(const TFuncExpr& call, Variant& value) const {
+  TSlot out;
+  if (!Step(*code_, call, out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunCodeAsStatement(const TFuncExpr& call) const {
+  TSlot out;
+  return Step(*code_, call, out);
+}
+
+bool TFastPath::RunCondition(const TFuncExpr& call, bool& value) const {
+  TSlot out;
+  if (code_->ResultFlag() != BOOLEAN || !Step(*code_, call, out)) return false;
+  value = out.Boolean;
+  return true;
+}
+
+void TFastPath::Remake(TFuncExpr& call) {
+  code_.reset();  // code present here failed its guards
+  if (tries_ == kUnasked) tries_ = OperatorOf(*call.Func) == TFlatOp::None ? 0 : kTries;
+  if (tries_ == 0) return;
+  --tries_;
+  code_ = TFlatCode::Build(call);
 }
 
 }  // namespace halvane

@@ -1,87 +1,55 @@
-// Flat code: a call's subtree of built-in operators over variables, constants and array elements, and an
-// assignment of such a subtree, compiled into a tree of small functions on plain Integers, Floats and
-// Booleans. A call node runs it in place of its subtree's calls once their sites have matched, and takes the
-// calls again as soon as anything differs from what the code was made for. Used by the call nodes.
+// The fast path of the script engine, behind this one boundary: once a call's sites have matched, a subtree
+// of built-in operators over variables, constants and array elements, or an assignment of one, runs as flat
+// code on plain Integers, Floats and Booleans while the guards it keeps hold. The call node holds one
+// TFastPath and asks it at the points below; blocks and loops ask it for the statements and conditions they
+// run. Nothing else in the engine knows the flat code, the operators it knows or how it meets the host.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "script/ScriptVariant.h"
-
 namespace halvane {
 
+class TFlatCode;
 class TFuncExpr;
-
-// What a built-in does, for the flat code; None for every other function.
-enum class TFlatOp : uint8_t {
-  None,
-  Negate,
-  Add,
-  Subtract,
-  Multiply,
-  Divide,
-  Div,
-  Mod,
-  Greater,
-  Less,
-  Equal,
-  UnEqual,
-  GreaterEqual,
-  LessEqual,
-  Not,
-  And,
-  Or,
-  Xor,
-  Set,
-};
+class Variant;
 
 // The code keeps what every call of the subtree would check as guards: each variable's flags as its call
 // sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
-// its calls as one step: no code of the host runs while it does. The call node counts it as its calls
-// towards the host's next look, and makes their stop test before it and their message pass after it when
-// they reach it, so that it starts only while no stop is requested and the application is not terminating.
-class TFlatCode {
+// its calls as one step: no code of the host runs while it does. It counts as those calls (and the stop tests
+// of the array elements it reads) towards the host's next look, and where they reach it, it makes their stop
+// test before it, raising the stop as the first of them would, and their message pass after it: so it starts
+// only while no stop is requested and the application is not terminating. Whenever the calls would do
+// anything but compute (raise an error, allocate, run code of the host), it runs nothing and changes
+// nothing, and the call runs as it would without it.
+class TFastPath {
  public:
-  // A value the code works on, of the kind the code knows it to have.
-  union TSlot {
-    std::int32_t Integer;
-    double Float;
-    bool Boolean;
-  };
-  struct TNode;  // one call, element or assignment of the subtree
-  using TFn = bool (*)(const TNode& node, TSlot& out);
+  TFastPath();
+  ~TFastPath();
+  TFastPath(const TFastPath&) = delete;
+  TFastPath& operator=(const TFastPath&) = delete;
 
-  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
-  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
-  // call).
-  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
-
-  // Computes the subtree's value into `out` as the kind ResultFlag names (nothing for an assignment, which
-  // stores its value). False when a guard fails, which includes every case in which a call would raise an
-  // error or allocate: then nothing has changed, and the calls themselves must run.
-  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
-  // The value computed into `out`, as a Variant; empty for an assignment.
-  void Deliver(const TSlot& out, Variant& result) const;
-  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
-  // the array elements it reads would make; both as the host's count takes them (detail::CallsCost).
-  uint32_t Calls() const { return calls_; }
-  uint32_t StopTests() const { return stopTests_; }
-  uint64_t LookCost() const { return lookCost_; }
-  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
-
-  ~TFlatCode();
+  // In place of the whole `call`, its stop test and message pass included; the value in `value`, none for
+  // an assignment. False when the call must run instead.
+  bool Run(const TFuncExpr& call, Variant& value) const { return code_ && RunCode(call, value); }
+  // The same for a statement of a block or loop, whose value nobody reads, and for a condition, its Boolean
+  // in `value`.
+  bool RunStatement(const TFuncExpr& call) const { return code_ && RunCodeAsStatement(call); }
+  bool TestCondition(const TFuncExpr& call, bool& value) const { return code_ && RunCondition(call, value); }
+  // After `call`'s direct call: drops code whose guards failed and makes it anew while the subtree allows,
+  // a few times, for variables that change their kind now and then.
+  void Learn(TFuncExpr& call) {
+    if (tries_ || code_) Remake(call);
+  }
 
  private:
-  TFlatCode() = default;
+  bool RunCode(const TFuncExpr& call, Variant& value) const;
+  bool RunCodeAsStatement(const TFuncExpr& call) const;
+  bool RunCondition(const TFuncExpr& call, bool& value) const;
+  [[gnu::noinline]] void Remake(TFuncExpr& call);
 
-  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
-  const TNode* root_ = nullptr;
-  TFn rootFn_ = nullptr;
-  int resultFlag_ = VOID;
-  uint32_t calls_ = 0;
-  uint32_t stopTests_ = 0;
-  uint64_t lookCost_ = 0;
+  std::unique_ptr<TFlatCode> code_;
+  uint8_t tries_;  // how often code may still be made; kUnasked until the call's function is looked at
 };
 
 }  // namespace halvane

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 
 namespace halvane {
 
@@ -18,48 +19,6 @@ bool ToInt64(long double whole, std::int64_t& value) {
   value = static_cast<std::int64_t>(whole);
   return true;
 }
-
-[[gnu::always_inline]] inline void Negate(const Variant& value, Variant& result) {
-  if (IsIntegerValue(value)) {
-    result = Variant(WrapToInteger(-static_cast<std::int64_t>(IntegerOf(value))));
-  } else {
-    RefuseArrayOperand(value);
-    result = Variant(static_cast<double>(-VariantToFloat(value)));
-  }
-}
-using TNegFunc = TUnaryFunc<&Negate, TFlatOp::Negate>;
-
-// +, - and * as operators: two Integers wrap around to 32 bits.
-template <TArithmeticOp Op>
-[[gnu::always_inline]] inline void Wrapping(const Variant& a, const Variant& b, Variant& result) {
-  Arithmetic<Op>(a, b, false, result);
-}
-using TAddFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Add>, TFlatOp::Add>;
-using TSubFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Subtract>, TFlatOp::Subtract>;
-using TMulFunc = TBinaryFunc<&Wrapping<TArithmeticOp::Multiply>, TFlatOp::Multiply>;
-
-void Divide(const Variant& a, const Variant& b, Variant& result) {
-  RefuseArrayOperand(a);
-  RefuseArrayOperand(b);
-  result = Variant(static_cast<double>(VariantToFloat(a) / VariantToFloat(b)));
-}
-using TDivideFunc = TBinaryFunc<&Divide, TFlatOp::Divide>;
-
-enum class TIntegerOp { Div, Mod };
-
-// Truncating division; the remainder has the dividend's sign.
-template <TIntegerOp Op>
-[[gnu::always_inline]] inline void IntegerDivision(const Variant& dividend, const Variant& divisor,
-                                                   Variant& result) {
-  const std::int32_t a = IntegerOperand(dividend);
-  const std::int32_t b = IntegerOperand(divisor);
-  if (b == 0) throw std::runtime_error("Division by zero");
-  // The one quotient that does not fit in 32 bits; the processor traps on it.
-  if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw std::runtime_error("Integer overflow");
-  result = Variant(Op == TIntegerOp::Div ? a / b : a % b);
-}
-using TDivFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Div>, TFlatOp::Div>;
-using TModFunc = TBinaryFunc<&IntegerDivision<TIntegerOp::Mod>, TFlatOp::Mod>;
 
 // Pattern 0 steps by 1, pattern 1 by the second argument. The variable keeps
 // its type, so an Integer that would leave the 32-bit range (or an Integer

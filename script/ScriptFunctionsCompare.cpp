@@ -1,41 +1,9 @@
 // Comparisons and logic: > < = <> >= <= on numbers, strings and Booleans,
 // and not, and, or, xor, which always have both operands evaluated.
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 
 namespace halvane {
-
-namespace {
-
-template <TCompareOp Op>
-[[gnu::always_inline]] inline void Comparison(const Variant& a, const Variant& b, Variant& result) {
-  result = Variant(Compare<Op>(a, b));
-}
-using TGreaterFunc = TBinaryFunc<&Comparison<TCompareOp::Greater>, TFlatOp::Greater>;
-using TLessFunc = TBinaryFunc<&Comparison<TCompareOp::Less>, TFlatOp::Less>;
-using TEqualFunc = TBinaryFunc<&Comparison<TCompareOp::Equal>, TFlatOp::Equal>;
-using TUnEqualFunc = TBinaryFunc<&Comparison<TCompareOp::UnEqual>, TFlatOp::UnEqual>;
-using TGreaterEqualFunc = TBinaryFunc<&Comparison<TCompareOp::GreaterEqual>, TFlatOp::GreaterEqual>;
-using TLessEqualFunc = TBinaryFunc<&Comparison<TCompareOp::LessEqual>, TFlatOp::LessEqual>;
-
-[[gnu::always_inline]] inline void Not(const Variant& value, Variant& result) {
-  result = Variant(!BooleanOperand(value));
-}
-using TNotFunc = TUnaryFunc<&Not, TFlatOp::Not>;
-
-enum class TLogicOp { And, Or, Xor };
-
-// Both operands were evaluated before the call: there is no short cut.
-template <TLogicOp Op>
-[[gnu::always_inline]] inline void Logic(const Variant& first, const Variant& second, Variant& result) {
-  const bool a = BooleanOperand(first);
-  const bool b = BooleanOperand(second);
-  result = Variant(Op == TLogicOp::And ? a && b : Op == TLogicOp::Or ? a || b : a != b);
-}
-using TAndFunc = TBinaryFunc<&Logic<TLogicOp::And>, TFlatOp::And>;
-using TOrFunc = TBinaryFunc<&Logic<TLogicOp::Or>, TFlatOp::Or>;
-using TXorFunc = TBinaryFunc<&Logic<TLogicOp::Xor>, TFlatOp::Xor>;
-
-}  // namespace
 
 template <TCompareOp Op>
 bool MixedCompare(const Variant& a, const Variant& b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/ScriptFunctionsInternal.h"
+#include "script/ScriptOperators.h"
 #include "script/ScriptText.h"
 
 namespace halvane {
@@ -17,7 +18,7 @@ TVarExpr& VarNode(TExpr* node) {
   return *static_cast<TVarExpr*>(node);
 }
 
-// A condition, computed as the call protocol computes an argument passed by value: a call's flat code's
+// A condition, computed as the call protocol computes an argument passed by value: a call's fast path's
 // Boolean read in place where it runs, else the call.
 inline bool IsTrue(TExpr* condition, Variant& scratch) {
   if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
@@ -34,7 +35,7 @@ inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
     return TCompletion::Normal;
   }
   TFuncExpr* call = static_cast<TFuncExpr*>(statement);
-  if (call->ExecuteFlat()) return TCompletion::Normal;
+  if (call->Fast().RunStatement(*call)) return TCompletion::Normal;
   if (call->Func->IsStatement()) return call->Execute();
   call->EvalCalls(scratch);
   return TCompletion::Normal;
@@ -258,24 +259,26 @@ void DirectSetElementAppend(TExprList args, Variant& result) {
   result.Clear();
 }
 
-class TSetFunc final : public TFunction {
- public:
-  using TFunction::TFunction;
-  TFlatOp FlatOp() const override { return TFlatOp::Set; }
-  void Eval(int, TExprList args, Variant&) override { VarNode(args[0]).AssignNode(ValueArg(args, 1)); }
-  TDirectCall Bind(int, TExprList args, std::span<const int>) const override {
-    const TVarExpr& target = VarNode(args[0]);
-    const TExprKind kind = args[1]->NodeKind();
-    if (target.NodeKind() == TExprKind::Array && (target.Item->TypeFlags & STRING) &&
-        IsElementAppendTo(*args[1], static_cast<const TArrayExpr&>(target))) {
-      return &DirectSetElementAppend;
-    }
-    if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
-    // The variable's flags are watched, so a String variable is bound anew should it ever change.
-    if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
-    return ForKind<TSetEntry<true>::Of>(kind);
+}  // namespace
+
+void TSetFunc::Eval(int, TExprList args, Variant&) {
+  VarNode(args[0]).AssignNode(ValueArg(args, 1));
+}
+
+TDirectCall TSetFunc::Bind(int, TExprList args, std::span<const int>) const {
+  const TVarExpr& target = VarNode(args[0]);
+  const TExprKind kind = args[1]->NodeKind();
+  if (target.NodeKind() == TExprKind::Array && (target.Item->TypeFlags & STRING) &&
+      IsElementAppendTo(*args[1], static_cast<const TArrayExpr&>(target))) {
+    return &DirectSetElementAppend;
   }
-};
+  if (!target.IsPlainVariable()) return ForKind<TSetEntry<false>::Of>(kind);
+  // The variable's flags are watched, so a String variable is bound anew should it ever change.
+  if ((target.Item->TypeFlags & STRING) && IsAppendTo(*args[1], *target.Item)) return &DirectSetAppend;
+  return ForKind<TSetEntry<true>::Of>(kind);
+}
+
+namespace {
 
 class TSetArrayFunc final : public TFunction {
  public:

@@ -157,24 +157,21 @@ TDirectCall BindBinary(TExprList args, std::span<const int> effective) {
 }
 
 // A built-in whose arguments all pass by value and whose work is Compute over their values, with a direct
-// call for every kind of argument node and Op for the flat code. Compute's result always fits the declared
-// result type.
-template <TUnaryCompute Compute, TFlatOp Op>
+// call for every kind of argument node. Compute's result always fits the declared result type.
+template <TUnaryCompute Compute>
 class TUnaryFunc final : public TFunction {
  public:
   using TFunction::TFunction;
-  TFlatOp FlatOp() const override { return Op; }
   void Eval(int, TExprList args, Variant& result) override { Compute(ValueArg(args, 0), result); }
   TDirectCall Bind(int, TExprList args, std::span<const int> effective) const override {
     return BindUnary<Compute>(args, effective);
   }
 };
 
-template <TBinaryCompute Compute, TFlatOp Op>
+template <TBinaryCompute Compute>
 class TBinaryFunc final : public TFunction {
  public:
   using TFunction::TFunction;
-  TFlatOp FlatOp() const override { return Op; }
   void Eval(int, TExprList args, Variant& result) override {
     Compute(ValueArg(args, 0), ValueArg(args, 1), result);
   }

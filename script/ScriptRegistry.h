@@ -37,9 +37,6 @@ class TFunction {
   // hand back a direct call that does what computing the arguments, Eval and the result check would do for
   // these nodes while their flags stay as matched. Null, the default, keeps the general path.
   virtual TDirectCall Bind(int pat, TExprList args, std::span<const int> effective) const;
-  // What the function does for the flat code: one of the built-in operators or the assignment, whose work
-  // the flat code's steps do for Integers, Floats and Booleans; None, the default, for every other.
-  virtual TFlatOp FlatOp() const { return TFlatOp::None; }
 
   // What a statement, block or loop does, saying how it ended rather than raising a loop signal; its Eval
   // raises the signal instead. A statement or loop runs the statements it holds through this (see
@@ -69,7 +66,8 @@ class TFunction {
   void ProcessMessages() const;
   // Whether ProcessMessages may run anything: false for a blocking registry.
   bool ProcessesMessages() const;
-  // Whether this call's ProcessMessages will run the host's pass.
+  // Whether this call's ProcessMessages will run the host's pass: as ProcessesMessages, and false too while
+  // the host's count is not up.
   bool PassDue() const { return ProcessesMessages() && ScriptHostPassDue(); }
 
   TFuncs* Owner() const { return owner_; }
@@ -160,13 +158,12 @@ inline bool TFunction::StopFound() const {
   return detail::AskScriptHostTerminated() || (owner_ && owner_->StopRequested());
 }
 
-// Every statement and operator runs through here. The node's flat code runs when it has one and its guards
-// hold, in place of its calls with their stop tests and message passes; else a site whose match holds runs
-// its direct call when the function gave one, and the node may make its flat code after it; everything else
-// takes the function's general protocol. Neither keeps anything in the site, so they may run while the site
-// is in use.
+// Every statement and operator runs through here. The node's fast path runs when it can, in place of its
+// calls with their stop tests and message passes; else a site whose match holds runs its direct call when the
+// function gave one, and the fast path learns from it; everything else takes the function's general protocol.
+// Neither keeps anything in the site, so they may run while the site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
-  if (!RunFlat(value)) RunCalls(value);
+  if (!fast_.Run(*this, value)) RunCalls(value);
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCalls(Variant& value) {
@@ -182,10 +179,21 @@ inline bool TFunction::StopFound() const {
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
   if (site_.Direct && site_.FlagsHold()) {
     site_.Direct(argList_, value);
-    if (flatTries_ || flat_) Flatten();
+    fast_.Learn(*this);
   } else {
     CallGeneral(value);
   }
+}
+
+inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
+  if (fast_.TestCondition(*this, value)) return true;
+  EvalCalls(scratch);
+  return false;
+}
+
+inline void TFuncExpr::EvalCalls(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { RunCalls(value); });
+  RunCalls(value);
 }
 
 inline TCompletion TFuncExpr::Execute() {
@@ -211,57 +219,11 @@ inline TCompletion TFuncExpr::Execute() {
   RunCall(value);
 }
 
-// Flat code stands for its calls as one step, and counts as those calls (and the stop tests of the array
-// elements it reads) towards the host's next look. Where
-// they do not reach it, that is the code alone. Where they do, the step makes one stop test before the code,
-// raising the stop as the first of its calls would, and one message pass after it for the node's registry,
-// none when that is blocking. So a stop requested, or the application terminating, while the code runs or in
-// a pass its calls would have made between them, lands at the first call after it rather than at one of its
-// own.
-[[gnu::always_inline]] inline bool TFuncExpr::StepFlat(TFlatCode::TSlot& out) const {
-  const TFlatCode& flat = *flat_;
-  if (!detail::CountCalls(flat.LookCost())) return StepFlatLooking(out);
-  if (flat.Compute(out)) return true;
-  detail::UncountCalls(flat.LookCost());  // the calls run instead, and count themselves
-  return false;
-}
-
-inline bool TFuncExpr::RunFlat(Variant& value) const {
-  TFlatCode::TSlot out;
-  if (!flat_ || !StepFlat(out)) return false;
-  flat_->Deliver(out, value);
-  return true;
-}
-
-inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  TFlatCode::TSlot out;
-  if (!flat_ || flat_->ResultFlag() != BOOLEAN) {
-    Eval(scratch);
-    return false;
-  }
-  if (StepFlat(out)) {
-    value = out.Boolean;
-    return true;
-  }
-  EvalCalls(scratch);
-  return false;
-}
-
-inline bool TFuncExpr::ExecuteFlat() const {
-  TFlatCode::TSlot out;
-  return flat_ && StepFlat(out);
-}
-
-inline void TFuncExpr::EvalCalls(Variant& value) {
-  if (StackIsLow()) return WithFreshStack([&] { RunCalls(value); });
-  RunCalls(value);
-}
-
 inline bool TFunction::ProcessesMessages() const {
   return owner_ && !owner_->Blocking();
 }
 
-// The count comes first: most calls end there, under every host but one looked at at every call.
+// The count comes first: most calls end there.
 inline void TFunction::ProcessMessages() const {
   detail::TScriptHostLooks& looks = detail::scriptHostLooks;
   if (--looks.toGo.passes >= 0) return;

@@ -274,5 +274,24 @@ TEST_F(ASEDocument, FailureKeepsWhatWasReadBefore) {
   EXPECT_EQ(material->Maps[mkDiffuse]->Bitmap, "x.jpg");
 }
 
+// A colour or a matrix row changes only once all three of its numbers have
+// been read, in every block alike.
+TEST_F(ASEDocument, ValueThatFailsHalfwayLeavesItsMemberAsItWas) {
+  TASEFile file;
+  EXPECT_EQ(ParseFailure(
+                "*SCENE { *SCENE_BACKGROUND_STATIC 0.1 0.2 0.3 *SCENE_BACKGROUND_STATIC 0.5 bad 0.5 }", file),
+            "'bad' is not a valid floating point value");
+  ASSERT_NE(file.Scene, nullptr);
+  EXPECT_FLOAT_EQ(file.Scene->BackgroundStatic.r, 0.1f);
+  EXPECT_FLOAT_EQ(file.Scene->BackgroundStatic.g, 0.2f);
+
+  TASEFile moved;
+  EXPECT_EQ(ParseFailure("*GEOMOBJECT { *NODE_TM { *TM_ROW3 7 bad 9 } }", moved),
+            "'bad' is not a valid floating point value");
+  ASSERT_EQ(moved.GeomObjects.size(), 1u);
+  ASSERT_NE(moved.GeomObjects[0]->NodeTM, nullptr);
+  EXPECT_EQ(moved.GeomObjects[0]->NodeTM->Matrix[3], 0.0f) << "the translation's x is not stored alone";
+}
+
 }  // namespace
 }  // namespace halvane::test

@@ -2,8 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "ase/ASEFields.h"
 
 namespace halvane {
 
@@ -56,24 +60,11 @@ class TJsonWriter {
     Key(key);
     String(value);
   }
-  void Field(std::string_view key, int32_t value) {
-    Key(key);
-    Integer(value);
-  }
-  void Field(std::string_view key, float value) {
-    Key(key);
-    Real(value);
-  }
   void Field(std::string_view key, bool value) {
     Key(key);
     Bool(value);
   }
-  void Field(std::string_view key, const TVector3& v) {
-    Key(key);
-    Vector(v);
-  }
-  void Field(std::string_view key, const TColorRGBA& c) {
-    Key(key);
+  void Color(const TColorRGBA& c) {
     BeginArray(true);
     for (const float f : {c.r, c.g, c.b, c.a}) Real(f);
     EndArray();
@@ -165,185 +156,113 @@ class TJsonWriter {
   bool afterKey_ = false;
 };
 
-void WriteVectors(TJsonWriter& json, std::string_view key, const std::vector<TVector3>* vectors) {
-  json.Key(key);
-  if (vectors == nullptr) return json.Null();
-  json.BeginArray();
-  for (const TVector3& v : *vectors) json.Vector(v);
-  json.EndArray();
+// Every block is written from its field table (ase/ASEFields.h), a key per
+// field named after its member.
+
+template <class T>
+concept HasFieldTable = requires {
+  TASEFields<T>::Fields;
+};
+
+template <HasFieldTable Block>
+void WriteBlock(TJsonWriter& json, const Block& block);
+
+void WriteValue(TJsonWriter& json, const std::string& text) {
+  json.String(text);
 }
-
-void WriteTriples(TJsonWriter& json, std::string_view key, const std::vector<TASETriple>* triples) {
-  json.Key(key);
-  if (triples == nullptr) return json.Null();
-  json.BeginArray();
-  for (const TASETriple& t : *triples) {
-    json.BeginArray(true);
-    for (const int32_t index : {t.A, t.B, t.C}) json.Integer(index);
-    json.EndArray();
-  }
-  json.EndArray();
+void WriteValue(TJsonWriter& json, int32_t value) {
+  json.Integer(value);
 }
-
-void WriteMap(TJsonWriter& json, const TASEMap& map) {
-  json.BeginObject();
-  json.Field("Name", map.Name);
-  json.Field("MapClass", map.MapClass);
-  json.Field("SubNo", map.SubNo);
-  json.Field("Amount", map.Amount);
-  json.Field("Bitmap", map.Bitmap);
-  json.Field("MapType", map.MapType);
-  json.Field("UOffset", map.UOffset);
-  json.Field("VOffset", map.VOffset);
-  json.Field("UTiling", map.UTiling);
-  json.Field("VTiling", map.VTiling);
-  json.Field("Angle", map.Angle);
-  json.Field("Blur", map.Blur);
-  json.Field("BlurOffset", map.BlurOffset);
-  json.Field("NoiseAmount", map.NoiseAmount);
-  json.Field("NoiseSize", map.NoiseSize);
-  json.Field("NoiseLevel", map.NoiseLevel);
-  json.Field("NoisePhase", map.NoisePhase);
-  json.Field("BitmapFilter", map.BitmapFilter);
-  json.EndObject();
+void WriteValue(TJsonWriter& json, float value) {
+  json.Real(value);
 }
-
-void WriteMaterials(TJsonWriter& json, const std::vector<std::unique_ptr<TASEMaterial>>& materials);
-
-void WriteMaterial(TJsonWriter& json, const TASEMaterial& material) {
-  static const char* const kinds[ASEMapKindCount] = {
-      "mkAmbient", "mkDiffuse",     "mkSpecular", "mkShine",   "mkShineStrength", "mkSelfIllum",
-      "mkOpacity", "mkFilterColor", "mkBump",     "mkReflect", "mkRefract"};
-  json.BeginObject();
-  json.Field("Name", material.Name);
-  json.Field("MaterialClass", material.MaterialClass);
-  json.Field("Ambient", material.Ambient);
-  json.Field("Diffuse", material.Diffuse);
-  json.Field("Specular", material.Specular);
-  json.Field("Shine", material.Shine);
-  json.Field("ShineStrength", material.ShineStrength);
-  json.Field("Transparency", material.Transparency);
-  json.Field("WireSize", material.WireSize);
-  json.Field("Shading", material.Shading);
-  json.Field("XPFalloff", material.XPFalloff);
-  json.Field("SelfIllum", material.SelfIllum);
-  json.Field("Falloff", material.Falloff);
-  json.Field("XPType", material.XPType);
-  json.Key("Maps");
-  json.BeginObject();
-  for (int kind = 0; kind < ASEMapKindCount; ++kind) {
-    const TASEMap* map = material.Maps[static_cast<size_t>(kind)].get();
-    if (map == nullptr) continue;
-    json.Key(kinds[kind]);
-    WriteMap(json, *map);
-  }
-  json.EndObject();
-  json.Key("SubMaterials");
-  WriteMaterials(json, material.SubMaterials);
-  json.EndObject();
+void WriteValue(TJsonWriter& json, bool value) {
+  json.Bool(value);
 }
-
-// By material number; null for a number that never appeared.
-void WriteMaterials(TJsonWriter& json, const std::vector<std::unique_ptr<TASEMaterial>>& materials) {
-  json.BeginArray();
-  for (const auto& material : materials) {
-    if (material) {
-      WriteMaterial(json, *material);
-    } else {
-      json.Null();
-    }
-  }
-  json.EndArray();
+void WriteValue(TJsonWriter& json, const TVector3& v) {
+  json.Vector(v);
 }
-
-void WriteNodeTM(TJsonWriter& json, const TASENodeTM& tm) {
-  json.BeginObject();
-  json.Field("Name", tm.Name);
-  json.Field("InheritPos", tm.InheritPos);
-  json.Field("InheritRot", tm.InheritRot);
-  json.Field("InheritScl", tm.InheritScl);
-  json.Key("Matrix");
+void WriteValue(TJsonWriter& json, const TColorRGBA& c) {
+  json.Color(c);
+}
+void WriteValue(TJsonWriter& json, const std::optional<TColorRGBA>& c) {
+  if (!c) return json.Null();
+  json.Color(*c);
+}
+void WriteValue(TJsonWriter& json, const TMatrix& matrix) {
   json.BeginArray(true);
-  for (const float f : tm.Matrix) json.Real(f);
+  for (const float f : matrix) json.Real(f);
   json.EndArray();
-  json.Field("Pos", tm.Pos);
-  json.Field("RotAxis", tm.RotAxis);
-  json.Field("RotAngle", tm.RotAngle);
-  json.Field("Scale", tm.Scale);
-  json.Field("ScaleAxis", tm.ScaleAxis);
-  json.Field("ScaleAxisAngle", tm.ScaleAxisAngle);
-  json.EndObject();
 }
-
-void WriteMesh(TJsonWriter& json, const TASEMesh& mesh) {
-  json.BeginObject();
-  json.Field("TimeValue", mesh.TimeValue);
-  json.Field("NumVertex", mesh.NumVertex);
-  json.Field("NumFaces", mesh.NumFaces);
-  json.Field("NumTVertex", mesh.NumTVertex);
-  json.Field("NumCVertex", mesh.NumCVertex);
-  WriteVectors(json, "Vertices", mesh.VertexList ? &mesh.VertexList->Vertices : nullptr);
-  json.Key("Faces");
-  if (mesh.FaceList) {
-    json.BeginArray();
-    for (const TASEFace& face : mesh.FaceList->Faces) {
-      json.BeginObject(true);
-      json.Field("A", face.A);
-      json.Field("B", face.B);
-      json.Field("C", face.C);
-      json.Field("EdgeAB", face.EdgeAB);
-      json.Field("EdgeBC", face.EdgeBC);
-      json.Field("EdgeCA", face.EdgeCA);
-      json.Field("Smoothing", face.Smoothing);
-      json.Field("MaterialID", face.MaterialID);
-      json.EndObject();
-    }
-    json.EndArray();
-  } else {
-    json.Null();
-  }
-  WriteVectors(json, "TVertices", mesh.TVertexList ? &mesh.TVertexList->TVertices : nullptr);
-  WriteVectors(json, "CVertices", mesh.CVertexList ? &mesh.CVertexList->CVertices : nullptr);
-  WriteTriples(json, "TFaces", mesh.TFaceList ? &mesh.TFaceList->TFaces : nullptr);
-  WriteTriples(json, "CFaces", mesh.CFaceList ? &mesh.CFaceList->CFaces : nullptr);
-  WriteVectors(json, "FaceNormals", mesh.Normals ? &mesh.Normals->FaceNormals : nullptr);
-  WriteVectors(json, "VertexNormals", mesh.Normals ? &mesh.Normals->VertexNormals : nullptr);
-  json.EndObject();
+void WriteValue(TJsonWriter& json, const TASETriple& t) {
+  json.BeginArray(true);
+  for (const int32_t index : {t.A, t.B, t.C}) json.Integer(index);
+  json.EndArray();
 }
-
-void WriteGeomObject(TJsonWriter& json, const TASEGeomObject& object) {
-  json.BeginObject();
-  json.Field("Name", object.Name);
-  json.Key("NodeTM");
-  if (object.NodeTM) {
-    WriteNodeTM(json, *object.NodeTM);
-  } else {
-    json.Null();
-  }
-  json.Key("Mesh");
-  if (object.Mesh) {
-    WriteMesh(json, *object.Mesh);
-  } else {
-    json.Null();
-  }
-  json.Field("MotionBlur", object.MotionBlur);
-  json.Field("CastShadow", object.CastShadow);
-  json.Field("RecvShadow", object.RecvShadow);
-  json.Field("MaterialRef", object.MaterialRef);
-  if (object.WireframeColor) {
-    json.Field("WireframeColor", *object.WireframeColor);
-  } else {
-    json.Key("WireframeColor");
-    json.Null();
-  }
-  json.EndObject();
+template <HasFieldTable Block>
+void WriteValue(TJsonWriter& json, const Block& block) {
+  WriteBlock(json, block);
 }
-
-void WriteGeomObjects(TJsonWriter& json, const std::vector<std::unique_ptr<TASEGeomObject>>& objects) {
-  json.Key("GeomObjects");
+// A missing part, and a number that never appeared in a list, are null.
+template <class T>
+void WriteValue(TJsonWriter& json, const std::unique_ptr<T>& part) {
+  if (!part) return json.Null();
+  WriteValue(json, *part);
+}
+template <class T>
+void WriteValue(TJsonWriter& json, const std::vector<T>& list) {
   json.BeginArray();
-  for (const auto& object : objects) WriteGeomObject(json, *object);
+  for (const T& entry : list) WriteValue(json, entry);
   json.EndArray();
+}
+// The maps a material has, by kind name.
+void WriteValue(TJsonWriter& json, const std::array<std::unique_ptr<TASEMap>, ASEMapKindCount>& maps) {
+  json.BeginObject();
+  for (const TASEMapKindEntry& kind : ASEMapKinds) {
+    if (const TASEMap* map = maps[kind.kind].get()) {
+      json.Key(kind.name);
+      WriteBlock(json, *map);
+    }
+  }
+  json.EndObject();
+}
+
+// The block's fields as members of the object being written. An object of
+// lists shows its lists under their own names, each null when it is missing.
+template <HasFieldTable Block>
+void WriteFields(TJsonWriter& json, const Block& block) {
+  ForEachFieldIndex<Block>([&](auto i) {
+    constexpr const auto& field = FieldAt<Block, decltype(i)::value>();
+    const auto& value = block.*field.member;
+    if constexpr (field.value == TASEValue::Lists) {
+      using Lists = typename std::remove_cvref_t<decltype(value)>::element_type;
+      ForEachFieldIndex<Lists>([&](auto k) {
+        constexpr const auto& list = FieldAt<Lists, decltype(k)::value>();
+        json.Key(list.name);
+        if (value) {
+          WriteValue(json, (*value).*list.member);
+        } else {
+          json.Null();
+        }
+      });
+    } else {
+      json.Key(field.name);
+      WriteValue(json, value);
+    }
+  });
+}
+
+template <HasFieldTable Block>
+void WriteBlock(TJsonWriter& json, const Block& block) {
+  constexpr TASEJsonShape shape = ASEJsonShape<Block>();
+  if constexpr (shape == TASEJsonShape::Value) {
+    static_assert(std::tuple_size_v<decltype(TASEFields<Block>::Fields)> == 1);
+    WriteValue(json, block.*FieldAt<Block, 0>().member);
+  } else {
+    json.BeginObject(shape == TASEJsonShape::InlineObject);
+    WriteFields(json, block);
+    json.EndObject();
+  }
 }
 
 }  // namespace
@@ -356,52 +275,7 @@ void WriteASEJson(std::FILE* out, const std::string& fileName, const TASEFile& f
   json.Field("Loaded", error.empty());
   if (!error.empty()) json.Field("Error", error);
 
-  json.Key("Header");
-  if (file.Header) {
-    json.BeginObject(true);
-    json.Field("Version", file.Header->Version);
-    json.EndObject();
-  } else {
-    json.Null();
-  }
-  json.Key("Comments");
-  json.BeginArray();
-  for (const auto& comment : file.Comments) json.String(comment->Content);
-  json.EndArray();
-
-  json.Key("Scene");
-  if (file.Scene) {
-    const TASEScene& scene = *file.Scene;
-    json.BeginObject();
-    json.Field("FileName", scene.FileName);
-    json.Field("FirstFrame", scene.FirstFrame);
-    json.Field("LastFrame", scene.LastFrame);
-    json.Field("FrameSpeed", scene.FrameSpeed);
-    json.Field("TicksPerFrame", scene.TicksPerFrame);
-    json.Field("BackgroundStatic", scene.BackgroundStatic);
-    json.Field("AmbientStatic", scene.AmbientStatic);
-    json.EndObject();
-  } else {
-    json.Null();
-  }
-
-  json.Key("MaterialList");
-  if (file.MaterialList) {
-    WriteMaterials(json, file.MaterialList->Materials);
-  } else {
-    json.Null();
-  }
-
-  WriteGeomObjects(json, file.GeomObjects);
-  json.Key("Groups");
-  json.BeginArray();
-  for (const auto& group : file.Groups) {
-    json.BeginObject();
-    json.Field("Name", group->Name);
-    WriteGeomObjects(json, group->GeomObjects);
-    json.EndObject();
-  }
-  json.EndArray();
+  WriteFields(json, file);
   json.EndObject();
 }
 

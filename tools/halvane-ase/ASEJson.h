@@ -1,6 +1,6 @@
 // The whole ASE document as JSON, for users who want to inspect what the
-// reader made of a file (halvane-ase --json). Keys are the document's own
-// field names.
+// reader made of a file (halvane-ase --json), written from the reader's own
+// field tables: keys are the document's field names.
 #pragma once
 
 #include <cstdio>
