@@ -2,6 +2,7 @@
 // compiled text's run with a bounded number of calls, and the declaration
 // parser of host commands.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fuzz/FuzzEntries.h"
@@ -84,7 +85,7 @@ void AsTheConsole(Step&& step) {
 void FuzzTokenizer(const uint8_t* data, size_t size) {
   TTokenizer tokenizer(TextOf(data, size));
   try {
-    while (std::unique_ptr<TToken> token = tokenizer.ReadToken()) {
+    while (std::optional<TToken> token = tokenizer.ReadToken()) {
     }
   } catch (const ESyntaxError&) {
   }

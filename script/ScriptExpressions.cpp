@@ -1,6 +1,8 @@
 #include "script/ScriptExpressions.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <typeinfo>
 
@@ -191,45 +193,96 @@ void TArrayExpr::Assign(const Variant& value) {
   }
 }
 
+TCallSite::TCallSite() = default;
+
+TCallSite::~TCallSite() = default;
+
+TCallSite::TStorage& TCallSite::Storage() {
+  if (!more_) more_ = std::make_unique<TStorage>();
+  return *more_;
+}
+
+bool TCallSite::LongListHolds() const {
+  for (const TWatched& watched : more_->Watched) {
+    if (*watched.TypeFlags != watched.Matched) return false;
+  }
+  return true;
+}
+
+std::span<int> TCallSite::LongFlags(size_t count) {
+  std::vector<int>& flags = Storage().Flags;
+  flags.resize(count);
+  return flags;
+}
+
+void TCallSite::TakeComputed(TExprList args, std::span<const int> effective) {
+  const auto passedAsItIs = [&](size_t j) {
+    return (effective[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const;
+  };
+  size_t first = 0;
+  while (first < args.size() && passedAsItIs(first)) ++first;
+  if (more_) {
+    more_->Passed.clear();  // the call's own nodes, unless one of them is computed before the call
+    more_->Eager.clear();
+  }
+  EagerReady = true;
+  OwnNodes = first == args.size();
+  if (OwnNodes) return;
+  TStorage& storage = Storage();
+  storage.Passed.assign(args.begin(), args.end());
+  if (storage.Wrapped.empty()) storage.Wrapped.resize(args.size());
+  for (size_t j = first; j < args.size(); ++j) {
+    if (passedAsItIs(j)) continue;
+    if (!storage.Wrapped[j]) storage.Wrapped[j] = std::make_unique<TConstExpr>(Variant(), -1);
+    TConstExpr& wrapped = *storage.Wrapped[j];
+    wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
+    storage.Passed[j] = &wrapped;
+    storage.Eager.push_back({args[j], &wrapped.Value});
+  }
+}
+
 void TCallSite::RecordFlags() {
-  for (TWatched& watched : Near) watched.Matched = *watched.TypeFlags;
-  for (TWatched& watched : Watched) watched.Matched = *watched.TypeFlags;
+  for (int i = 0; i < 2; ++i) matched_[i] = *near_[i];
+  if (FewWatched) return;
+  for (TWatched& watched : more_->Watched) watched.Matched = *watched.TypeFlags;
 }
 
 void TCallSite::Prepare(TExprList args) {
-  const size_t count = args.size();
-  Args = args;
-  flags_.assign(2 * count, 0);
-  Passed.clear();
-  Eager.clear();
-  Wrapped.clear();  // sized at the first match that computes an argument before the call
-  Watched.clear();
+  args_ = args.data();
+  count_ = static_cast<uint32_t>(args.size());
+  if (more_) {
+    more_->Passed.clear();
+    more_->Eager.clear();
+    more_->Wrapped.clear();  // sized at the first match that computes an argument before the call
+    more_->Watched.clear();
+  }
   size_t watched = 0;
   for (TExpr* arg : args) {
     if (arg->NodeKind() == TExprKind::Var || arg->NodeKind() == TExprKind::Array) ++watched;
   }
   FewWatched = watched <= 2;
-  Near[0] = Near[1] = {&kNoFlags, 0};
+  near_[0] = near_[1] = &kNoFlags;
+  matched_[0] = matched_[1] = 0;
   size_t near = 0;
   for (TExpr* arg : args) {
     const TExprKind kind = arg->NodeKind();
     if (kind != TExprKind::Var && kind != TExprKind::Array) continue;
-    const TWatched entry{&static_cast<TVarExpr*>(arg)->Item->TypeFlags, 0};
+    const int* flags = &static_cast<TVarExpr*>(arg)->Item->TypeFlags;
     if (FewWatched) {
-      Near[near++] = entry;
+      near_[near++] = flags;
     } else {
-      Watched.push_back(entry);
+      Storage().Watched.push_back({flags, 0});
     }
   }
   Pattern = -1;
   Cached = false;
+  EagerReady = OwnNodes = false;
   Direct = nullptr;
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
     : TExpr(TExprKind::Func, position), Func(funcs.Find(UpperCase(name))) {
   if (!Func) throw ESyntaxError(FillMessage("Function %s is not defined", {UpperCase(name)}), position);
-  ResultType = Func->ResultType();
 }
 
 // A long operator chain is a deep tree. Its calls are freed one after another rather than each inside its
@@ -237,32 +290,48 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
 // so that freeing a tree of any depth neither recurses nor allocates (it may run when memory has run out).
 TFuncExpr::~TFuncExpr() {
   TFuncExpr* pending = nullptr;
-  const auto takeArgs = [&pending](TFuncExpr& call) {
-    for (TExpr* arg : call.argList_) {
-      if (arg->NodeKind() == TExprKind::Func) {
-        TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
-        inner->nextToFree_ = pending;
-        pending = inner;
-      } else {
-        delete arg;
-      }
-    }
-    call.argList_.clear();
-  };
-  takeArgs(*this);
+  TakeArgs(pending);
   while (pending) {
     TFuncExpr* call = pending;
     pending = call->nextToFree_;
-    takeArgs(*call);
+    call->TakeArgs(pending);
     delete call;  // with no arguments left
   }
 }
 
+void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
+  for (TExpr* arg : Args()) {
+    if (arg->NodeKind() == TExprKind::Func) {
+      TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
+      inner->nextToFree_ = pending;
+      pending = inner;
+    } else {
+      delete arg;
+    }
+  }
+  if (argCount_ > kArgsInPlace) delete[] spreadArgs_;
+  argCount_ = 0;
+  inPlaceArgs_[0] = inPlaceArgs_[1] = nullptr;
+}
+
+int TFuncExpr::GetType() const {
+  return Func->ResultType();
+}
+
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
+// A list grows into a block of four, then doubles: a block is full when its count is a power of two.
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
   if (!arg) return;
-  argList_.push_back(arg.get());
-  static_cast<void>(arg.release());  // the list owns it now
+  if (argCount_ >= kArgsInPlace && std::has_single_bit(argCount_)) {
+    const uint32_t capacity = argCount_ == kArgsInPlace ? 2 * kArgsInPlace : 2 * argCount_;
+    TExpr** block = new TExpr*[capacity];
+    const TExprList args = Args();
+    std::copy(args.begin(), args.end(), block);
+    if (argCount_ > kArgsInPlace) delete[] spreadArgs_;
+    spreadArgs_ = block;
+  }
+  (argCount_ < kArgsInPlace ? inPlaceArgs_ : spreadArgs_)[argCount_] = arg.release();  // the node owns it now
+  ++argCount_;
 }
 
 void TFuncExpr::Eval(Variant& value) {
@@ -271,8 +340,15 @@ void TFuncExpr::Eval(Variant& value) {
 }
 
 void TFuncExpr::CallGeneral(Variant& value) {
-  if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-  Func->CallOnSite(argList_, value, site_);
+  const TExprList args = Args();
+  if (!site_.PreparedFor(args)) site_.Prepare(args);
+  Func->CallOnSite(args, value, site_);
+}
+
+TCompletion TFuncExpr::ExecuteGeneral() {
+  const TExprList args = Args();
+  if (!site_.PreparedFor(args)) site_.Prepare(args);
+  return Func->ExecuteOnSite(args, site_);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -192,73 +192,107 @@ class TArrayExpr : public TVarExpr {
   [[noreturn]] void RaiseDimensions() const;
 };
 
-// What the call protocol keeps per call node between calls, so that a call allocates nothing: the argument
-// flags of the last call with the pattern they matched, what that match hands to Eval, and one reusable
-// constant per argument for values computed before the call. A site belongs to one argument list.
+// What the call protocol keeps per call node between calls, so that a call allocates nothing: the pattern
+// the argument flags of the last call matched, the direct call that match binds and the flags it was made
+// for. A site belongs to one argument list. What few sites need (the constants of arguments computed before
+// a call, the nodes handed to the function then, more than two watched flags, the flags of a long list while
+// it is matched) is allocated at the site's first need of it and kept for its later calls.
 struct TCallSite {
   // An argument computed before each call, and the value of the constant that passes it on.
   struct TEager {
     TExpr* Node;
     Variant* Value;
   };
-
-  // Sizes the storage for this argument list and forgets the cached match.
-  void Prepare(TExprList args);
-  // Whether the site was prepared for this very list (what it watches belongs to that list's nodes).
-  bool PreparedFor(TExprList args) const { return args.data() == Args.data() && args.size() == Args.size(); }
-  // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
-  bool MatchHolds() const { return Cached && FlagsHold(); }
-  // For a site with a direct call, which it has only while the match is kept. Most calls watch one or two
-  // arguments, which are compared without a loop.
-  bool FlagsHold() const {
-    if (FewWatched) return *Near[0].TypeFlags == Near[0].Matched && *Near[1].TypeFlags == Near[1].Matched;
-    for (const TWatched& watched : Watched) {
-      if (*watched.TypeFlags != watched.Matched) return false;
-    }
-    return true;
-  }
-  // Takes the watched arguments' flags as they are now as the ones matched.
-  void RecordFlags();
-
-  // The flags of the last call's arguments, and their effective flags in the pattern they matched.
-  std::span<int> ArgFlags() { return {flags_.data(), Args.size()}; }
-  std::span<int> Effective() { return {flags_.data() + Args.size(), Args.size()}; }
-
-  TExprList Args;
-  int Pattern = -1;              // the pattern ArgFlags matched; -1 before the first match
-  bool Cached = false;           // whether that match is kept for the next call
-  TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
-  // For the cached match: the nodes Eval receives, where one of them is a constant computed before the
-  // call; empty where Eval receives the call's own nodes.
-  std::vector<TExpr*> Passed;
-  TExprList PassedFor(TExprList args) const { return Passed.empty() ? args : TExprList(Passed); }
-  std::vector<TEager> Eager;  // for the cached match, in argument order; empty for most statements
-  // Per argument once one is computed before a call (empty until then); null until that argument is.
-  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
   // The arguments whose flags can change from call to call are variables and array elements: their item's
   // flags as they were at the match. A constant's and a call's flags stay what they were then.
   struct TWatched {
     const int* TypeFlags;
     int Matched;
   };
-  // Most calls watch one or two arguments: they are kept in Near, with an entry that always holds for a
-  // shorter list, and Watched holds the list only when it is longer.
-  TWatched Near[2] = {{&kNoFlags, 0}, {&kNoFlags, 0}};
-  std::vector<TWatched> Watched;
-  bool FewWatched = true;  // Near stands for the whole list
-  bool Busy = false;       // in use by a call that has not returned
+
+  TCallSite();
+  ~TCallSite();
+  TCallSite(const TCallSite&) = delete;
+  TCallSite& operator=(const TCallSite&) = delete;
+
+  // Takes this argument list and forgets the cached match.
+  void Prepare(TExprList args);
+  // Whether the site was prepared for this very list (what it watches belongs to that list's nodes).
+  bool PreparedFor(TExprList args) const { return args.data() == args_ && args.size() == count_; }
+  // The match depends on nothing but the argument flags, so the last one holds while they stay the same.
+  bool MatchHolds() const { return Cached && FlagsHold(); }
+  // For a site with a direct call, which it has only while the match is kept. Most calls watch one or two
+  // arguments, which are compared without a loop.
+  bool FlagsHold() const {
+    if (FewWatched) return *near_[0] == matched_[0] && *near_[1] == matched_[1];
+    return LongListHolds();
+  }
+  // Takes the watched arguments' flags as they are now as the ones matched.
+  void RecordFlags();
+
+  // For the cached match, once the general path has needed them (EagerReady): the arguments computed before
+  // the call, in argument order, and the nodes Eval receives, where one of them is a constant computed
+  // before the call (the call's own nodes where none is).
+  std::span<const TEager> Eager() const;
+  TExprList PassedFor(TExprList args) const;
+  // Whether Eval receives the call's own nodes with nothing computed before the call.
+  bool PassesOwnNodes() const { return OwnNodes; }
+  // Makes Eager and PassedFor for a match whose effective flags these are: every argument passed by value
+  // that is neither a constant nor a call's node is computed before the call.
+  void TakeComputed(TExprList args, std::span<const int> effective);
+  // Room for the flags of the arguments and their effective flags, for a match of a list too long for the
+  // protocol's own room.
+  std::span<int> LongFlags(size_t count);
+
+  TDirectCall Direct = nullptr;  // for the kept match: the function's direct call, if it has one
+  int16_t Pattern = -1;          // the pattern the flags matched; -1 before the first match
+  bool Cached : 1 = false;       // whether that match is kept for the next call
+  bool Busy : 1 = false;         // in use by a call that has not returned
+  bool FewWatched : 1 = true;    // the two near entries stand for the whole watched list
+  bool EagerReady : 1 = false;   // Eager and PassedFor are made for the kept match
+  bool OwnNodes : 1 = false;     // and they compute nothing: Eval receives the call's own nodes
 
  private:
+  struct TStorage;
+
+  TStorage& Storage();
+  bool LongListHolds() const;
+
   static constexpr int kNoFlags = 0;
-  std::vector<int> flags_;  // ArgFlags, then Effective
+  uint32_t count_ = 0;  // of the list prepared for
+  // Most calls watch one or two arguments: they are kept here, with an entry that always holds for a shorter
+  // list; the storage holds the list only when it is longer.
+  const int* near_[2] = {&kNoFlags, &kNoFlags};
+  int matched_[2] = {0, 0};
+  TExpr* const* args_ = nullptr;
+  std::unique_ptr<TStorage> more_;
 };
+
+struct TCallSite::TStorage {
+  std::vector<TExpr*> Passed;  // empty where Eval receives the call's own nodes
+  std::vector<TEager> Eager;
+  // Per argument once one is computed before a call (empty until then); null until that argument is. Kept
+  // from match to match, so that a site matched anew allocates nothing.
+  std::vector<std::unique_ptr<TConstExpr>> Wrapped;
+  std::vector<TWatched> Watched;  // the whole list, when it is longer than two
+  std::vector<int> Flags;         // a long list's flags and effective flags while it is matched
+};
+
+inline std::span<const TCallSite::TEager> TCallSite::Eager() const {
+  if (!more_) return {};
+  return more_->Eager;
+}
+
+inline TExprList TCallSite::PassedFor(TExprList args) const {
+  return more_ && !more_->Passed.empty() ? TExprList(more_->Passed) : args;
+}
 
 class TFuncExpr final : public TExpr {
  public:
   // Binds the node to the registry's function of that name; raises ESyntaxError "Function %s is not defined".
   TFuncExpr(TFuncs& funcs, int position, std::string_view name);
   ~TFuncExpr() override;
-  int GetType() const override { return ResultType; }
+  int GetType() const override;
   // Runs the call; turns a function's errors into ERuntimeError at this node's position.
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
@@ -273,19 +307,26 @@ class TFuncExpr final : public TExpr {
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
   // matched, the statement runs on the call's nodes without the protocol's storage.
   TCompletion Execute();
+  // Execute's steps after its stack test, with `onNodes(pattern, args)` doing what the function's Execute
+  // does once the site has matched: for a runner of the statement's own that does the same.
+  template <class OnNodes>
+  TCompletion ExecuteWith(OnNodes&& onNodes);
+  // Whether Execute runs the statement's Execute on the call's own nodes: once the site has matched, for a
+  // statement that reads its values as the protocol would compute them or whose site computes none before.
+  bool RunsOnItsNodes();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
-  TExprList Args() const { return argList_; }
+  TExprList Args() const { return {argCount_ <= kArgsInPlace ? inPlaceArgs_ : spreadArgs_, argCount_}; }
   // The node's call site, prepared for its arguments at the first call.
   TCallSite& Site() { return site_; }
   // The node's fast path, for the blocks and loops that run it as a statement or condition.
   const TFastPath& Fast() const { return fast_; }
+  TFastPath& Fast() { return fast_; }
   // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
 
   TFunction* Func;  // borrowed from the registry
-  int ResultType = VOID;
 
  private:
   // Eval's steps after the stack test: the fast path, else RunCalls.
@@ -296,12 +337,25 @@ class TFuncExpr final : public TExpr {
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
+  // The same as a statement, Execute in place of Eval.
+  [[gnu::noinline]] TCompletion ExecuteGeneral();
 
-  std::vector<TExpr*> argList_;  // owned: freed with the node
+  // Frees the arguments that are not calls and hands those that are to `pending`; the node has none after.
+  void TakeArgs(TFuncExpr*& pending);
+
   // While a tree is freed, the next call whose arguments are still to be freed.
   TFuncExpr* nextToFree_ = nullptr;
   TCallSite site_;
-  TFastPath fast_;
+  // Its padding holds the argument count.
+  [[no_unique_address]] TFastPath fast_;
+  // The arguments, owned: freed with the node. Most calls have one or two, kept in place; a longer list is
+  // kept in one block whose size is a power of two.
+  static constexpr uint32_t kArgsInPlace = 2;
+  uint32_t argCount_ = 0;
+  union {
+    TExpr* inPlaceArgs_[kArgsInPlace] = {};
+    TExpr** spreadArgs_;
+  };
 };
 
 // Every built-in reads its arguments through these, so they are inline.

@@ -5,8 +5,9 @@
 #include <typeinfo>
 
 #include "script/ScriptExpressions.h"
+#include "script/ScriptFlatBlocks.h"
+#include "script/ScriptFlatCompute.h"
 #include "script/ScriptFunctionsInternal.h"
-#include "script/ScriptHost.h"
 #include "script/ScriptOperators.h"
 
 namespace halvane {
@@ -69,18 +70,10 @@ TFlatOp OperatorOf(const TFunction& function) {
   return TFlatOp::None;
 }
 
-// A value the code works on, of the kind the code knows it to have.
-union TSlot {
-  std::int32_t Integer;
-  double Float;
-  bool Boolean;
-};
-
-struct TNode;  // one call, element or assignment of the subtree
-using TFn = bool (*)(const TNode& node, TSlot& out);
-
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
+
+}  // namespace
 
 struct TNode {
   struct TOperand {
@@ -100,6 +93,8 @@ struct TNode {
   TDataItem* Item = nullptr;  // the variable an assignment stores into, or the array of an element
   int Flags = 0;              // its flags as the sites matched them
 };
+
+namespace {
 
 using TOperand = TNode::TOperand;
 
@@ -656,40 +651,18 @@ class TBuilder {
 
 // How many times a call node makes its code.
 constexpr uint8_t kTries = 4;
-// A call node's tries before its function has been looked at.
-constexpr uint8_t kUnasked = UINT8_MAX;
+
+// The value of a flat block, which computes none.
+bool ComputesNothing(const TNode&, TSlot&) {
+  return false;
+}
 
 }  // namespace
 
-// The nodes of a subtree, each after the nodes it reads; the last is the root.
-class TFlatCode {
- public:
-  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
-  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
-  // call).
-  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+TFlatCode::TFlatCode(std::unique_ptr<TFlatBlock> block)
+    : rootFn_(&ComputesNothing), block_(std::move(block)) {}
 
-  // The computation alone, with the value (none for an assignment) in `out` as the kind ResultFlag names;
-  // false when a guard fails, which includes every case in which a call would raise an error or allocate.
-  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
-  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
-  // The value computed into `out`, as a Variant.
-  void Deliver(const TSlot& out, Variant& result) const;
-  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
-  // the array elements it reads would make; both as the host's count takes them.
-  uint32_t Calls() const { return calls_; }
-  uint32_t StopTests() const { return stopTests_; }
-  uint64_t LookCost() const { return lookCost_; }
-
- private:
-  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
-  const TNode* root_ = nullptr;
-  TFn rootFn_ = nullptr;
-  int resultFlag_ = VOID;
-  uint32_t calls_ = 0;
-  uint32_t stopTests_ = 0;
-  uint64_t lookCost_ = 0;
-};
+TFlatCode::~TFlatCode() = default;
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
@@ -700,22 +673,32 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
     resultFlag = builder.Expression(root).Flag;
     if (!resultFlag) return nullptr;
   }
+  return FromNodes(builder.Nodes(), builder.Count(), resultFlag, builder.Calls() + builder.ElementReads(),
+                   builder.Calls());
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
+  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_, stopTests_,
+                   calls_);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag,
+                                                uint32_t stopTests, uint32_t calls) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
-  const size_t count = builder.Count();
   code->nodes_ = std::make_unique<TNode[]>(count);
-  // The operands point into the builder's nodes; they are moved over to the same places in the code's own.
+  // The operands point into the given nodes; they are moved over to the same places in the code's own.
   for (size_t i = 0; i < count; ++i) {
-    TNode& node = code->nodes_[i] = builder.Nodes()[i];
+    TNode& node = code->nodes_[i] = nodes[i];
     for (TOperand* operand : {&node.A, &node.B}) {
-      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - builder.Nodes()];
+      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - nodes];
     }
   }
   code->root_ = &code->nodes_[count - 1];
   code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
-  code->calls_ = builder.Calls();
-  code->stopTests_ = builder.Calls() + builder.ElementReads();
-  code->lookCost_ = detail::CallsCost(code->stopTests_, code->calls_);
+  code->calls_ = calls;
+  code->stopTests_ = stopTests;
+  code->lookCost_ = detail::CallsCost(stopTests, calls);
   return code;
 }
 
@@ -731,7 +714,7 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   }
 }
 
-TFastPath::TFastPath() : tries_(kUnasked) {}
+TFastPath::TFastPath() = default;
 
 TFastPath::~TFastPath() = default;
 
@@ -743,19 +726,20 @@ int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
   return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
 }
 
-// The code's calls reach the host's next look. The stop test comes first, as the first call's would; when it
-// looks and finds nothing, and then the code hands back to the calls, that look was the first call's own
-// test. The message pass comes once the code has run. Either look stands for the call that made it due, and
-// the calls after that one count towards the next look (several looks due within one run are made once).
-[[gnu::noinline]] bool StepLooking(const TFlatCode& code, const TFuncExpr& call, TSlot& out) {
+}  // namespace
+
+// The stop test comes first, as the first call's would; when it looks and finds nothing, and then the code
+// hands back to the calls, that look was the first call's own test. The message pass comes once the code has
+// run. Either look stands for the call that made it due, and the calls after that one count towards the next
+// look (several looks due within one run are made once).
+bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
   detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
-  const int32_t stopTests = static_cast<int32_t>(code.StopTests());
-  const int32_t calls = static_cast<int32_t>(code.Calls());
+  const int32_t stopTests = static_cast<int32_t>(stopTests_), calls = static_cast<int32_t>(calls_);
   const int32_t testsToGo = toGo.stopTests;
   const bool testLooks = testsToGo < stopTests;
   try {
     if (testLooks && call.Func->StopFound()) detail::RaiseStop();
-    if (!code.Compute(out)) {
+    if (!Compute(out)) {
       if (testLooks) ++toGo.stopTests;
       return false;
     }
@@ -778,40 +762,54 @@ int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
   return true;
 }
 
-// The code as one step in place of its calls, counted as them; where they do not reach the host's next look,
-// that is the code alone.
-[[gnu::always_inline]] inline bool Step(const TFlatCode& code, const TFuncExpr& call, TSlot& out) {
-  if (!detail::CountCalls(code.LookCost())) return StepLooking(code, call, out);
-  if (code.Compute(out)) return true;
-  detail::UncountCalls(code.LookCost());  // the calls run instead, and count themselves
-  return false;
-}
-
-}  // namespace
-
 bool TFastPath::RunCode(const TFuncExpr& call, Variant& value) const {
   TSlot out;
-  if (!Step(*code_, call, out)) return false;
+  if (!code_->RunAsStep(call, out)) return false;
   code_->Deliver(out, value);
   return true;
 }
 
-bool TFastPath::RunCodeAsStatement(const TFuncExpr& call) const {
-  TSlot out;
-  return Step(*code_, call, out);
-}
-
 bool TFastPath::RunCondition(const TFuncExpr& call, bool& value) const {
   TSlot out;
-  if (code_->ResultFlag() != BOOLEAN || !Step(*code_, call, out)) return false;
+  if (code_->ResultFlag() != BOOLEAN || !code_->RunAsStep(call, out)) return false;
   value = out.Boolean;
   return true;
 }
 
+bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
+  if (const TFlatBlock* block = code_->Block()) {
+    completion = block->Run();
+    return true;
+  }
+  completion = TCompletion::Normal;
+  TSlot out;
+  return code_->RunAsStep(call, out);
+}
+
+void TFastPath::Classify(const TFuncExpr& call) {
+  if (OperatorOf(*call.Func) != TFlatOp::None) {
+    tries_ = kTries;
+  } else {
+    const TStepKind kind = StepKindOf(*call.Func);
+    tries_ = kind != TStepKind::Statement && kind != TStepKind::Signal ? kBlockPending : 0;
+  }
+}
+
+// A block is made once, the first time it runs after its site has matched: its steps hold every guard.
+bool TFastPath::ConsiderBlock(TFuncExpr& call, TCompletion& completion) {
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ != kBlockPending || !detail::callCachesEnabled || !call.RunsOnItsNodes()) return false;
+  tries_ = 0;
+  std::unique_ptr<TFlatBlock> block = TFlatBlock::Build(call);
+  if (!block) return false;
+  code_.reset(new TFlatCode(std::move(block)));
+  return RunCodeAsStatement(call, completion);
+}
+
 void TFastPath::Remake(TFuncExpr& call) {
   code_.reset();  // code present here failed its guards
-  if (tries_ == kUnasked) tries_ = OperatorOf(*call.Func) == TFlatOp::None ? 0 : kTries;
-  if (tries_ == 0) return;
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ == 0 || tries_ == kBlockPending) return;
   --tries_;
   code_ = TFlatCode::Build(call);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "script/ScriptExceptions.h"
+
 namespace halvane {
 
 class TFlatCode;
@@ -32,24 +34,39 @@ class TFastPath {
   // In place of the whole `call`, its stop test and message pass included; the value in `value`, none for
   // an assignment. False when the call must run instead.
   bool Run(const TFuncExpr& call, Variant& value) const { return code_ && RunCode(call, value); }
-  // The same for a statement of a block or loop, whose value nobody reads, and for a condition, its Boolean
-  // in `value`.
-  bool RunStatement(const TFuncExpr& call) const { return code_ && RunCodeAsStatement(call); }
+  // A statement of a block or loop run fast, with the stop test and message pass the host wants for the calls
+  // it stands for, and how it ended in `completion`; a block or loop whose site has matched runs as a flat
+  // block over the blocks, loops and statements it holds.
+  bool RunStatement(TFuncExpr& call, TCompletion& completion) {
+    if (code_) return RunCodeAsStatement(call, completion);
+    return tries_ >= kBlockPending && ConsiderBlock(call, completion);
+  }
+  // A condition, its Boolean in `value`, run as a statement is.
   bool TestCondition(const TFuncExpr& call, bool& value) const { return code_ && RunCondition(call, value); }
   // After `call`'s direct call: drops code whose guards failed and makes it anew while the subtree allows,
   // a few times, for variables that change their kind now and then.
   void Learn(TFuncExpr& call) {
     if (tries_ || code_) Remake(call);
   }
+  // The code the node has now, and a count that changes whenever it is made anew: a flat block runs the same
+  // code in the node's place, so that a statement runs alike within a block and on its own.
+  const TFlatCode* Code() const { return code_.get(); }
+  uint8_t Remakes() const { return tries_; }
 
  private:
   bool RunCode(const TFuncExpr& call, Variant& value) const;
-  bool RunCodeAsStatement(const TFuncExpr& call) const;
   bool RunCondition(const TFuncExpr& call, bool& value) const;
+  bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const;
+  bool ConsiderBlock(TFuncExpr& call, TCompletion& completion);
+  // What tries_ holds for a node whose function has not been looked at yet, and for a block or loop whose
+  // flat block is still to be made once its site has matched.
+  static constexpr uint8_t kBlockPending = 254;
+  static constexpr uint8_t kUnasked = 255;
+  void Classify(const TFuncExpr& call);
   [[gnu::noinline]] void Remake(TFuncExpr& call);
 
   std::unique_ptr<TFlatCode> code_;
-  uint8_t tries_;  // how often code may still be made; kUnasked until the call's function is looked at
+  uint8_t tries_ = kUnasked;  // how often code may still be made
 };
 
 }  // namespace halvane

@@ -1,6 +1,7 @@
 #include "script/ScriptRegistry.h"
 
 #include <algorithm>
+#include <array>
 
 #include "script/ScriptHost.h"
 
@@ -19,7 +20,7 @@ inline int ArgumentFlags(const TExpr& arg) {
     case TExprKind::Array:
       return static_cast<const TVarExpr&>(arg).Item->TypeFlags | ARRAY | VAR;
     case TExprKind::Func:
-      return static_cast<const TFuncExpr&>(arg).ResultType | FUNC;
+      return static_cast<const TFuncExpr&>(arg).Func->ResultType() | FUNC;
   }
   return arg.GetType();
 }
@@ -29,7 +30,7 @@ inline int ArgumentFlags(const TExpr& arg) {
 // array or a long String) is always released, since the variable it was copied from would otherwise copy it
 // at its next change.
 void ReleaseComputed(TCallSite& site) {
-  for (const TCallSite::TEager& eager : site.Eager) {
+  for (const TCallSite::TEager& eager : site.Eager()) {
     if (eager.Value->HoldsSharedBlock()) eager.Value->Clear();
   }
 }
@@ -68,13 +69,13 @@ void TFunction::AddPattern(std::unique_ptr<TTypes> types) {
   patterns_.push_back(std::move(types));
 }
 
-int TFunction::ChoosePattern(TCallSite& site) const {
+int TFunction::ChoosePattern(std::span<const int> flags, std::span<int> effective) const {
   if (patterns_.size() == 1) {
-    patterns_[0]->CheckArgs(name_, site.ArgFlags(), site.Effective());
+    patterns_[0]->CheckArgs(name_, flags, effective);
     return 0;
   }
   for (size_t i = 0; i < patterns_.size(); ++i) {
-    if (patterns_[i]->Fits(site.ArgFlags(), site.Effective())) return static_cast<int>(i);
+    if (patterns_[i]->Fits(flags, effective)) return static_cast<int>(i);
   }
   std::string patterns;
   for (size_t i = 0; i < patterns_.size(); ++i) {
@@ -84,7 +85,7 @@ int TFunction::ChoosePattern(TCallSite& site) const {
   throw ERTE(
       FillMessage("The arguments don't fit to a parameter pattern:\n\rArguments: %s\n\rParameter "
                   "patterns:\n\r%s\n\rFunction: %s",
-                  {TTypes(std::span<const int>(site.ArgFlags())).AsText(), patterns, name_}));
+                  {TTypes(flags).AsText(), patterns, name_}));
 }
 
 TDirectCall TFunction::Bind(int, TExprList, std::span<const int>) const {
@@ -98,21 +99,29 @@ TCompletion TFunction::Execute(int pat, TExprList args) {
 }
 
 // The protocol on a site that is not in use. A statement's Execute makes no result, and a statement's type
-// is VOID, so its result check is left out.
+// is VOID, so its result check is left out. Right after a match, a direct call does the rest of the call,
+// and a statement that reads its values itself gets its own nodes, as they do once the match is kept.
 template <bool Statement>
 [[gnu::always_inline]] inline TCompletion TFunction::CallAt(TExprList args, Variant& result,
                                                             TCallSite& site) {
   TSiteGuard guard(site);
-  if (!site.MatchHolds()) {
-    const std::span<int> flags = site.ArgFlags();
-    for (size_t j = 0; j < args.size(); ++j) flags[j] = ArgumentFlags(*args[j]);
-    site.RecordFlags();
-    Match(args, site);
+  if (!site.MatchHolds() || (!site.EagerReady && NeedsComputedArguments(site, Statement))) {
+    Match(args, site, Statement);
+  }
+  if constexpr (Statement) {
+    if (readsValuesFirst_) {
+      guard.Release = false;
+      return Execute(site.Pattern, args);
+    }
+  } else if (site.Direct) {
+    guard.Release = false;
+    site.Direct(args, result);
+    return TCompletion::Normal;
   }
   // VAR and FUNC arguments go as their nodes, constants as they are; every other argument is computed now,
   // left to right.
   bool ownsStorage = false;
-  for (const TCallSite::TEager& eager : site.Eager) {
+  for (const TCallSite::TEager& eager : site.Eager()) {
     eager.Node->EvalNode(*eager.Value);
     ownsStorage |= eager.Value->OwnsStorage();
   }
@@ -161,34 +170,26 @@ void TFunction::Call(TExprList args, Variant& result, TCallSite* site) {
   ProcessMessages();
 }
 
-void TFunction::Match(TExprList args, TCallSite& site) const {
+void TFunction::Match(TExprList args, TCallSite& site, bool statement) const {
   site.Pattern = -1;
   site.Cached = false;
   site.Direct = nullptr;
-  site.Eager.clear();
-  const int pattern = ChoosePattern(site);
-  const auto passedAsItIs = [&](size_t j) {
-    return (site.Effective()[j] & (VAR | FUNC)) || args[j]->NodeKind() == TExprKind::Const;
-  };
-  site.Passed.clear();  // the call's own nodes, unless one of them is computed before the call
-  for (size_t j = 0; j < args.size(); ++j) {
-    if (passedAsItIs(j)) continue;
-    site.Passed.assign(args.begin(), args.end());
-    break;
-  }
-  for (size_t j = 0; j < site.Passed.size(); ++j) {
-    if (!passedAsItIs(j)) {
-      if (site.Wrapped.empty()) site.Wrapped.resize(args.size());
-      if (!site.Wrapped[j]) site.Wrapped[j] = std::make_unique<TConstExpr>(Variant(), -1);
-      TConstExpr& wrapped = *site.Wrapped[j];
-      wrapped.Position = args[j]->Position;  // a computed value keeps its node's position
-      site.Passed[j] = &wrapped;
-      site.Eager.push_back({args[j], &wrapped.Value});
-    }
-  }
-  site.Pattern = pattern;
+  site.EagerReady = site.OwnNodes = false;
+  // The flags of the arguments, then their effective flags: a short list's in place, a long one's in the
+  // site's storage.
+  constexpr size_t kInPlace = 16;
+  std::array<int, 2 * kInPlace> inPlace;
+  const size_t count = args.size();
+  const std::span<int> all =
+      count <= kInPlace ? std::span<int>(inPlace).first(2 * count) : site.LongFlags(2 * count);
+  const std::span<int> flags = all.first(count), effective = all.subspan(count);
+  for (size_t j = 0; j < count; ++j) flags[j] = ArgumentFlags(*args[j]);
+  site.RecordFlags();
+  const int pattern = ChoosePattern(flags, effective);
+  site.Pattern = static_cast<int16_t>(pattern);
   site.Cached = detail::callCachesEnabled;
-  if (site.Cached) site.Direct = Bind(pattern, args, site.Effective());
+  if (site.Cached) site.Direct = Bind(pattern, args, effective);
+  if (NeedsComputedArguments(site, statement)) site.TakeComputed(args, effective);
 }
 
 void detail::RaiseStop() {
@@ -203,6 +204,7 @@ void TFuncs::SetStopRequested(bool stop) {
 
 TFuncs::~TFuncs() {
   SetStopRequested(false);
+  byName_.clear();
   functionList_.clear();
   const std::vector<IFuncsObserver*> observers = observers_;
   for (IFuncsObserver* observer : observers) observer->FuncsRemoved(*this);
@@ -215,7 +217,14 @@ TFunction& TFuncs::Add(std::unique_ptr<TFunction> function) {
   }
   function->owner_ = this;
   functionList_.push_back(std::move(function));
-  return *functionList_.back();
+  TFunction& added = *functionList_.back();
+  try {
+    byName_.emplace(added.Name(), &added);
+  } catch (...) {
+    functionList_.pop_back();  // out of memory: the function is freed, as for any failed Add
+    throw;
+  }
+  return added;
 }
 
 std::unique_ptr<TFunction> TFuncs::Remove(TFunction* function) {
@@ -224,15 +233,14 @@ std::unique_ptr<TFunction> TFuncs::Remove(TFunction* function) {
   if (it == functionList_.end()) return nullptr;
   std::unique_ptr<TFunction> removed = std::move(*it);
   functionList_.erase(it);
+  byName_.erase(removed->Name());
   removed->owner_ = nullptr;
   return removed;
 }
 
 TFunction* TFuncs::Find(std::string_view name) const {
-  for (const auto& function : functionList_) {
-    if (function->Name() == name) return function.get();
-  }
-  return nullptr;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 void TFuncs::FreeNotification(IFuncsObserver* observer) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptExceptions.h"
@@ -82,8 +83,14 @@ class TFunction {
   // The protocol between the stop test and the message pass, on a site made for these arguments; while the
   // site is in use by a call that has not returned, on temporary storage.
   void CallOnSite(TExprList args, Variant& result, TCallSite& site);
-  int ChoosePattern(TCallSite& site) const;
-  void Match(TExprList args, TCallSite& site) const;
+  int ChoosePattern(std::span<const int> flags, std::span<int> effective) const;
+  // Matches the arguments' flags as they are now and binds the direct call. The general path's storage
+  // (the arguments computed before the call) is made only where the way the call runs needs it: not for a
+  // direct call, nor for a statement that reads its values itself.
+  void Match(TExprList args, TCallSite& site, bool statement) const;
+  bool NeedsComputedArguments(const TCallSite& site, bool statement) const {
+    return statement ? !readsValuesFirst_ : !site.Direct;
+  }
 
   // The protocol between the stop test and the message pass run as a statement: Execute in place of Eval.
   TCompletion ExecuteOnSite(TExprList args, TCallSite& site);
@@ -139,6 +146,9 @@ class TFuncs {
 
  private:
   std::vector<std::unique_ptr<TFunction>> functionList_;
+  // The functions by name, so that the compiler's lookup of every name it reads costs the same however many
+  // functions there are. The views are the functions' own names.
+  std::unordered_map<std::string_view, TFunction*> byName_;
   std::vector<IFuncsObserver*> observers_;
   bool stopRequested_ = false;
   bool blocking_ = false;
@@ -178,7 +188,7 @@ inline bool TFunction::StopFound() const {
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
   if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(argList_, value);
+    site_.Direct(Args(), value);
     fast_.Learn(*this);
   } else {
     CallGeneral(value);
@@ -196,17 +206,22 @@ inline void TFuncExpr::EvalCalls(Variant& value) {
   RunCalls(value);
 }
 
+inline bool TFuncExpr::RunsOnItsNodes() {
+  return site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes());
+}
+
 inline TCompletion TFuncExpr::Execute() {
   if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
+  return ExecuteWith([this](int pat, TExprList args) { return Func->Execute(pat, args); });
+}
+
+template <class OnNodes>
+[[gnu::always_inline]] inline TCompletion TFuncExpr::ExecuteWith(OnNodes&& onNodes) {
   try {
     Func->CheckStop();
-    TCompletion completion;
-    if (site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.Eager.empty())) {
-      completion = Func->Execute(site_.Pattern, argList_);  // what the site would pass, or the same read
-    } else {
-      if (!site_.PreparedFor(argList_)) site_.Prepare(argList_);
-      completion = Func->ExecuteOnSite(argList_, site_);
-    }
+    const TCompletion completion = RunsOnItsNodes()
+                                       ? onNodes(site_.Pattern, Args())  // what the site would pass
+                                       : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <charconv>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,11 +39,21 @@ class TTransition {
   virtual bool Consumes() const { return false; }  // appends the character to the token's text buffer
   virtual const char* ErrorMessage() const { return nullptr; }
 
+  // What the three above say, read at every character without a virtual call; set once the machine is built.
+  void Settle() {
+    seeks = Seeks();
+    consumes = Consumes();
+    message = ErrorMessage();
+  }
+
   TCharSet Chars;
   const TState* Next = nullptr;  // none for finishing transitions
   bool MarkStart = false;
   bool Finish = false;
   TAction Action = aNone;
+  bool seeks = false;
+  bool consumes = false;
+  const char* message = nullptr;
 };
 
 // Looks at the character without consuming it.
@@ -69,15 +80,28 @@ class TErrorTransition : public TTransition {
 
 class TState {
  public:
-  const TTransition& Lookup(unsigned char c) const {
-    for (const auto& transition : Transitions) {
-      if (transition->Chars.test(c)) return *transition;
+  const TTransition& Lookup(unsigned char c) const { return *byChar_[c]; }
+
+  // Fills the table Lookup reads: the first transition whose set holds the character, else the default.
+  void Settle() {
+    for (int c = 0; c < 256; ++c) {
+      byChar_[c] = Default.get();
+      for (const auto& transition : Transitions) {
+        if (transition->Chars.test(c)) {
+          byChar_[c] = transition.get();
+          break;
+        }
+      }
     }
-    return *Default;
+    for (const auto& transition : Transitions) transition->Settle();
+    Default->Settle();
   }
 
   std::vector<std::unique_ptr<TTransition>> Transitions;
   std::unique_ptr<TTransition> Default;
+
+ private:
+  std::array<const TTransition*, 256> byChar_{};
 };
 
 enum TStateId {
@@ -242,6 +266,8 @@ class TStateMachine {
     Add(sLess, kConsume, Chars(">"), sNone, fFinish, aClassify);
     Add(sLess, kCheck, kOperatorEndSet, sNone, fFinish, aClassify);
     Error(sLess, SGreaterOrEqual);
+
+    for (TState& state : states_) state.Settle();
   }
 
   const TState& Start() const { return states_[sStart]; }
@@ -349,22 +375,22 @@ TTokenizer::TTokenizer(std::string_view text) : text_(text) {
   text_ += '\r';
 }
 
-std::unique_ptr<TToken> TTokenizer::ReadToken() {
-  auto token = std::make_unique<TToken>();
+std::optional<TToken> TTokenizer::ReadToken() {
+  TToken token;
   const TState* state = &Machine().Start();
   std::string buffer;
   const int length = static_cast<int>(text_.size());
   while (scanIndex_ <= length && state) {
     const char c = text_[scanIndex_ - 1];
     const TTransition& t = state->Lookup(static_cast<unsigned char>(c));
-    if (const char* message = t.ErrorMessage()) {
+    if (const char* message = t.message) {
       throw ESyntaxError(FillMessage("%s (\"%s\", %d)", {message, std::string_view(&c, 1),
                                                          std::to_string(static_cast<unsigned char>(c))}),
                          scanIndex_);
     }
-    if (t.MarkStart) token->Position = scanIndex_;
-    if (t.Consumes()) buffer += c;
-    if (t.Seeks()) ++scanIndex_;
+    if (t.MarkStart) token.Position = scanIndex_;
+    if (t.consumes) buffer += c;
+    if (t.seeks) ++scanIndex_;
     if (t.Action != aNone) {
       // Conversion errors point at the character after the constant, the one that ended it.
       auto fail = [&](const char* pattern) {
@@ -372,26 +398,26 @@ std::unique_ptr<TToken> TTokenizer::ReadToken() {
       };
       switch (t.Action) {
         case aClassify:
-          token->Kind = KindOfWord(buffer);
-          if (token->Kind == ttName) token->Text = UpperCase(buffer);
+          token.Kind = KindOfWord(buffer);
+          if (token.Kind == ttName) token.Text = UpperCase(buffer);
           break;
         case aHexInteger: {
           uint32_t value;
           if (!HexValue(std::string_view(buffer).substr(1), value)) fail(SInvalidHex);
-          token->IntValue = static_cast<int32_t>(value);  // eight digits with the top bit set are negative
-          token->Kind = ttIntConst;
+          token.IntValue = static_cast<int32_t>(value);  // eight digits with the top bit set are negative
+          token.Kind = ttIntConst;
           break;
         }
         case aDecimalInteger: {
           uint32_t value;
           if (!DecimalValue(buffer, 2147483647u, value)) fail(SInvalidInteger);
-          token->IntValue = static_cast<int32_t>(value);
-          token->Kind = ttIntConst;
+          token.IntValue = static_cast<int32_t>(value);
+          token.Kind = ttIntConst;
           break;
         }
         case aFloat:
-          if (!FloatValue(buffer, token->FloatValue)) fail(SInvalidFloat);
-          token->Kind = ttFloatConst;
+          if (!FloatValue(buffer, token.FloatValue)) fail(SInvalidFloat);
+          token.Kind = ttFloatConst;
           break;
         case aDecimalChar:
         case aHexChar: {
@@ -400,13 +426,13 @@ std::unique_ptr<TToken> TTokenizer::ReadToken() {
                               ? DecimalValue(buffer, 255, value)
                               : HexValue(std::string_view(buffer).substr(1), value) && value <= 255;
           if (!ok) fail(SInvalidChar);
-          token->Text += static_cast<char>(value);
-          token->Kind = ttStringConst;
+          token.Text += static_cast<char>(value);
+          token.Kind = ttStringConst;
           break;
         }
         case aAppendString:
-          token->Text += buffer;
-          token->Kind = ttStringConst;
+          token.Text += buffer;
+          token.Kind = ttStringConst;
           break;
         case aNone:
         case aDiscard:
@@ -417,62 +443,78 @@ std::unique_ptr<TToken> TTokenizer::ReadToken() {
     if (t.Finish) return token;
     state = t.Next;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
+namespace {
+
+constexpr std::pair<std::string_view, TTokenKind> kWords[] = {
+    {"(", ttLParen},    {")", ttRParen},      {"*", ttStar},          {"+", ttPlus},
+    {",", ttComma},     {"-", ttMinus},       {"/", ttSlash},         {":", ttColon},
+    {":=", ttAssign},   {";", ttSemicolon},   {"<", ttLess},          {"<=", ttLessEqual},
+    {"<>", ttNotEqual}, {"=", ttEqual},       {">", ttGreater},       {">=", ttGreaterEqual},
+    {"[", ttLBracket},  {"]", ttRBracket},    {"ADD", ttAdd},         {"ARRAY", ttArray},
+    {"ALL", ttAll},     {"BEGIN", ttBegin},   {"BOOLEAN", ttBoolean}, {"CONST", ttConst},
+    {"DO", ttDo},       {"DOWNTO", ttDownTo}, {"DIV", ttDiv},         {"END", ttEnd},
+    {"ELSE", ttElse},   {"FOR", ttFor},       {"FALSE", ttFalse},     {"FLOAT", ttFloat},
+    {"FUNC", ttFunc},   {"IF", ttIf},         {"INTEGER", ttInteger}, {"AND", ttAnd},
+    {"MULT", ttMult},   {"MOD", ttMod},       {"NOT", ttNot},         {"OR", ttOr},
+    {"OPEN", ttOpen},   {"REPEAT", ttRepeat}, {"STRING", ttString},   {"SCRIPT", ttScript},
+    {"THEN", ttThen},   {"TO", ttTo},         {"TRUE", ttTrue},       {"UNTIL", ttUntil},
+    {"VAR", ttVar},     {"VOID", ttVoid},     {"WHILE", ttWhile},     {"XOR", ttXor},
+};
+
+constexpr size_t kLongestWord = 7;  // BOOLEAN, INTEGER
+
+// The words by a hash of their length and end letters, in a table of open addressing made while compiling:
+// each holds the word's place in kWords, or -1.
+constexpr size_t kWordSlots = 128;
+
+constexpr size_t WordHash(std::string_view word) {
+  return (word.size() * 37 + static_cast<unsigned char>(word.front()) * 5 +
+          static_cast<unsigned char>(word.back())) %
+         kWordSlots;
+}
+
+constexpr auto kWordTable = [] {
+  std::array<int8_t, kWordSlots> table{};
+  table.fill(-1);
+  for (size_t i = 0; i < std::size(kWords); ++i) {
+    size_t slot = WordHash(kWords[i].first);
+    while (table[slot] >= 0) slot = (slot + 1) % kWordSlots;
+    table[slot] = static_cast<int8_t>(i);
+  }
+  return table;
+}();
+
+}  // namespace
+
+// Every name and symbol the tokenizer reads comes here, so the word is looked up by hash, in an upper-case
+// copy made on the stack.
 TTokenKind TTokenizer::KindOfWord(std::string_view word) const {
-  static const std::pair<std::string_view, TTokenKind> kWords[] = {
-      {"(", ttLParen},    {")", ttRParen},      {"*", ttStar},          {"+", ttPlus},
-      {",", ttComma},     {"-", ttMinus},       {"/", ttSlash},         {":", ttColon},
-      {":=", ttAssign},   {";", ttSemicolon},   {"<", ttLess},          {"<=", ttLessEqual},
-      {"<>", ttNotEqual}, {"=", ttEqual},       {">", ttGreater},       {">=", ttGreaterEqual},
-      {"[", ttLBracket},  {"]", ttRBracket},    {"ADD", ttAdd},         {"ARRAY", ttArray},
-      {"ALL", ttAll},     {"BEGIN", ttBegin},   {"BOOLEAN", ttBoolean}, {"CONST", ttConst},
-      {"DO", ttDo},       {"DOWNTO", ttDownTo}, {"DIV", ttDiv},         {"END", ttEnd},
-      {"ELSE", ttElse},   {"FOR", ttFor},       {"FALSE", ttFalse},     {"FLOAT", ttFloat},
-      {"FUNC", ttFunc},   {"IF", ttIf},         {"INTEGER", ttInteger}, {"AND", ttAnd},
-      {"MULT", ttMult},   {"MOD", ttMod},       {"NOT", ttNot},         {"OR", ttOr},
-      {"OPEN", ttOpen},   {"REPEAT", ttRepeat}, {"STRING", ttString},   {"SCRIPT", ttScript},
-      {"THEN", ttThen},   {"TO", ttTo},         {"TRUE", ttTrue},       {"UNTIL", ttUntil},
-      {"VAR", ttVar},     {"VOID", ttVoid},     {"WHILE", ttWhile},     {"XOR", ttXor},
-  };
-  const std::string upper = UpperCase(word);
-  for (const auto& [text, kind] : kWords) {
-    if (upper == text) return kind;
+  if (word.empty() || word.size() > kLongestWord) return ttName;
+  char buffer[kLongestWord];
+  for (size_t i = 0; i < word.size(); ++i) buffer[i] = UpperAscii(word[i]);
+  const std::string_view upper(buffer, word.size());
+  for (size_t slot = WordHash(upper); kWordTable[slot] >= 0; slot = (slot + 1) % kWordSlots) {
+    const auto& [text, kind] = kWords[kWordTable[slot]];
+    if (text == upper) return kind;
   }
   return ttName;
 }
 
 void TTokenizer::Next() {
-  current_.reset();
   if (lookahead_) {
     current_ = std::move(lookahead_);
+    lookahead_.reset();
   } else {
     current_ = ReadToken();
   }
 }
 
-bool TTokenizer::Check(TTokenKind kind) {
-  if (!current_) Next();
-  if (!current_) return false;
-  lastPosition_ = current_->Position;
-  return current_->Kind == kind;
-}
-
-bool TTokenizer::Accept(TTokenKind kind) {
-  if (!Check(kind)) return false;
-  current_.reset();
-  return true;
-}
-
 bool TTokenizer::PeekNext(TTokenKind kind) {
   if (!lookahead_) lookahead_ = ReadToken();
   return lookahead_ && lookahead_->Kind == kind;
-}
-
-bool TTokenizer::HasToken() {
-  if (!current_) Next();
-  return current_ != nullptr;
 }
 
 void TTokenizer::Error(std::string_view message) const {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,13 +88,13 @@ class TTokenizer {
   TTokenizer(const TTokenizer&) = delete;
   TTokenizer& operator=(const TTokenizer&) = delete;
 
-  // Scans one token from ScanIndex on; null at the end of the text.
-  virtual std::unique_ptr<TToken> ReadToken();
+  // Scans one token from ScanIndex on; none at the end of the text.
+  virtual std::optional<TToken> ReadToken();
   // The keyword or symbol a word stands for (case-blind), ttName for any other word.
   virtual TTokenKind KindOfWord(std::string_view word) const;
 
   void Next();
-  TToken* Current() const { return current_.get(); }
+  const TToken* Current() const { return current_ ? &*current_ : nullptr; }
   // Is the current token of this kind; reads one when there is none. Consumes nothing.
   bool Check(TTokenKind kind);
   // Check, and on success drop the current token so the next test reads on.
@@ -113,8 +113,28 @@ class TTokenizer {
   std::string text_;   // the source text with one CR appended
   int scanIndex_ = 1;  // 1-based index of the next character
   int lastPosition_ = -1;
-  std::unique_ptr<TToken> current_;
-  std::unique_ptr<TToken> lookahead_;
+  // Held by value: reading a token allocates nothing beyond a long name's or string's text.
+  std::optional<TToken> current_;
+  std::optional<TToken> lookahead_;
 };
+
+// The compiler asks these for every token, several times, so they are inline.
+inline bool TTokenizer::Check(TTokenKind kind) {
+  if (!current_) Next();
+  if (!current_) return false;
+  lastPosition_ = current_->Position;
+  return current_->Kind == kind;
+}
+
+inline bool TTokenizer::Accept(TTokenKind kind) {
+  if (!Check(kind)) return false;
+  current_.reset();
+  return true;
+}
+
+inline bool TTokenizer::HasToken() {
+  if (!current_) Next();
+  return current_.has_value();
+}
 
 }  // namespace halvane

@@ -626,4 +626,58 @@ TEST(ScriptCallCacheTest, EveryUseOfALongConstantSharesItsString) {
   EXPECT_EQ(ItemNamed(script, "Z")->Value, constant);
 }
 
+// Blocks and loops that run again and again inside an outer loop run as flat blocks over the blocks, loops,
+// signals and statements they hold; every way out of them, and every way back to the calls, must be the
+// general path's.
+TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
+  std::string deep = "n := 0; FOR r := 1 TO 4 DO ";
+  for (int level = 0; level < 12; ++level) deep += level % 2 ? "BEGIN " : "IF r > 0 THEN ";
+  deep += "BEGIN n := n + r; IF r = 3 THEN continue; Print(r, n) END";
+  for (int level = 0; level < 6; ++level) deep += " END";
+  const std::string cases[] = {
+      // IF/ELSE chains with break and continue in a WHILE that runs anew for each outer round.
+      "n := 0; FOR r := 1 TO 4 DO BEGIN i := 0; WHILE i < 8 DO BEGIN i := i + 1; IF i mod 4 = 0 THEN "
+      "continue "
+      "ELSE IF i > 6 THEN break ELSE IF r = 3 THEN n := n - i ELSE n := n + i * r END; Print(r, i, n) END",
+      // exit and break from loops nested in REPEAT and WHILE, at every depth.
+      "FOR r := 1 TO 5 DO REPEAT IF r = 4 THEN BEGIN WHILE TRUE DO BEGIN Print('e'); exit END END ELSE "
+      "BEGIN Print(r); break END UNTIL FALSE; Print('never')",
+      "s := 0; FOR r := 1 TO 3 DO BEGIN j := 0; REPEAT j := j + 1; IF j = 2 THEN continue; s := s * 2 + j "
+      "UNTIL j >= r + 2; Print(r, j, s) END",
+      "FOR r := 1 TO 4 DO BEGIN BEGIN IF r = 2 THEN continue; BEGIN Print(r); IF r = 3 THEN break END END; "
+      "Print('x') END; Print('end')",
+      // Nested deeper than one flat block holds.
+      deep,
+      // Conditions and targets that are variables, or change their kind, between rounds.
+      "b := FALSE; FOR r := 1 TO 5 DO BEGIN IF b THEN Print('b', r) ELSE Print('n', r); b := NOT b END",
+      "x := 0; FOR r := 1 TO 6 DO BEGIN IF r = 4 THEN Retype('x', 0.5); i := 0; WHILE x < 3 DO BEGIN "
+      "x := x + 1; i := i + 1 END; Print(r, i, x); IF r = 4 THEN Retype('x', 0) ELSE x := 0 END",
+      "FOR r := 1 TO 5 DO BEGIN k := r; IF r = 3 THEN Retype('k', 'a'); IF k = 2 THEN Print('two') ELSE "
+      "Print(k) END",
+      // Errors raised inside a flat block, after it has run a few rounds.
+      "SetArray(a, INTEGER, 6); FOR r := 1 TO 5 DO BEGIN i := 0; WHILE i < 3 DO BEGIN IF a[r + i] = 0 THEN "
+      "a[r + i] := r ELSE a[r] := a[r] + 1; i := i + 1 END; Print(r) END",
+      "z := 3; FOR r := 1 TO 5 DO BEGIN z := z - 1; IF 12 div z > 4 THEN Print('big') ELSE Print(z) END",
+      "x := 2147483640; FOR r := 1 TO 4 DO BEGIN i := 0; REPEAT x := x + 1; i := i + 1 UNTIL i = 3; "
+      "Print(x) END",
+      "FOR r := 1 TO 4 DO BEGIN f := 1.0; i := 0; WHILE i < 20 DO BEGIN i := i + 1; IF f > 0.5 THEN "
+      "f := f / 3 ELSE f := f * 2.0000001 END; Print(f) END",
+  };
+  for (const std::string& text : cases) ExpectSamePaths(text);
+  // A stop requested in the middle of such loops ends the run at the same call. Their conditions are
+  // constants and their statements hold no operators, whose flat code would make fewer passes than their
+  // calls.
+  for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
+    for (int at : {3, 17, 40}) {
+      const auto stopAt = [at](TScript& script, int processed) {
+        if (processed == at) script.Functions()->SetStopRequested(true);
+      };
+      ExpectSamePaths(
+          "FOR r := 1 TO 30 DO BEGIN WHILE TRUE DO BEGIN Print(1); IF TRUE THEN break END; "
+          "REPEAT Print(2); IF FALSE THEN Print(3) ELSE continue UNTIL TRUE END",
+          false, stopAt, host);
+    }
+  }
+}
+
 }  // namespace halvane::test

@@ -3,9 +3,11 @@
 // the tree of a long chain neither recurses nor allocates). Run in a child process, which the limit binds
 // alone.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -50,9 +52,48 @@ std::string Repeated(const std::string& piece, size_t bytes) {
   return text;
 }
 
-TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithinAGigabyte) {
+// The heap in use: the allocator's small blocks and its mapped large ones.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// What a compiled and run text of many simple statements holds, in bytes a statement: every node, call site
+// and argument list it keeps, with what running each statement once adds. Measured on the tree the component
+// keeps after its run, with the component's and the tokenizer's copies of the text left out.
+TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's allocator is not the one the figures are for";
+  constexpr size_t kStatements = 100000;
+  const struct {
+    const char* piece;
+    size_t statements;  // in the piece
+    size_t bound;       // bytes a statement
+  } cases[] = {
+      {"x := 1;\n", 1, 300},
+      {"x := x + 1;\n", 1, 480},
+      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 700},
+  };
+  for (const auto& [piece, statements, bound] : cases) {
+    const std::string text = "x := 0;\n" + Repeated(piece, kStatements / statements * std::strlen(piece));
+    TFuncs funcs;
+    TScript script;
+    script.SetFunctions(&funcs);
+    script.SetText(text);
+    const size_t before = HeapInUse();
+    ASSERT_TRUE(script.Compile());
+    const size_t compiled = HeapInUse() - before;
+    ASSERT_TRUE(script.Run());
+    const size_t ran = HeapInUse() - before;
+    EXPECT_LE(compiled / kStatements, bound) << piece;
+    EXPECT_LE(ran / kStatements, bound) << piece;
+    std::printf("%zu and %zu bytes a statement compiled and run: %s", compiled / kStatements,
+                ran / kStatements, piece);
+  }
+}
+
+TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin384Megabytes) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
-  EXPECT_EQ(RunWithin(Repeated("x := 1;\n", 8u << 20), uint64_t{1} << 30), "ran");
+  EXPECT_EQ(RunWithin(Repeated("x := 1;\n", 8u << 20), uint64_t{384} << 20), "ran");
 }
 
 // The costliest text for its size, a chain of `*` over a variable, as long as the largest file halvane-script
