@@ -334,7 +334,7 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
 }
 
 void TFuncExpr::Eval(Variant& value) {
-  if (chainLength_ >= kLongChain) return EvalChain(value);
+  if (chainLength_ >= kLongChain) return EvalChain(value, true);
   RunCall(value);
 }
 

@@ -297,9 +297,11 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // Eval for an IF's condition: true with the fast path's Boolean in `value`, read without making a value of
-  // it; false with the value in `scratch`.
+  // Eval for a condition: true with the fast path's Boolean in `value`, read without making a value of it;
+  // false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
+  // Eval without the fast path, for a caller whose fast path has not run.
+  void EvalCalls(Variant& value);
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
@@ -333,11 +335,13 @@ class TFuncExpr final : public TExpr {
   TFunction* Func;  // borrowed from the registry
 
  private:
-  // Eval's steps for a node that begins no long chain: the fast path, else RunCallItself.
+  // Eval's steps for a node that begins no long chain: the fast path, else RunCalls.
   void RunCall(Variant& value);
-  // Eval's steps for the whole chain that begins at this node, each operator's as RunCall's, without
-  // recursing along the chain.
-  void EvalChain(Variant& value);
+  // The stop test, RunCallItself and the message pass.
+  void RunCalls(Variant& value);
+  // Eval's steps for the whole chain that begins at this node, each operator's as RunCall's (the first one's
+  // as RunCalls' unless `headFast`), without recursing along the chain.
+  void EvalChain(Variant& value, bool headFast);
   // Whether the right operand is the next operator of the chain.
   bool ContinuesChain() const;
   // The direct call while the site's match holds, else the general path.
@@ -384,11 +388,9 @@ inline void TExpr::EvalNode(Variant& value) {
     case TExprKind::Var:
       static_cast<TVarExpr*>(this)->ReadValue(value);
       return;
-    case TExprKind::Func: {
-      TFuncExpr* call = static_cast<TFuncExpr*>(this);
-      if (!call->Fast().RunAlone(value)) call->Eval(value);
+    case TExprKind::Func:
+      static_cast<TFuncExpr*>(this)->Eval(value);
       return;
-    }
     case TExprKind::Array:
       break;
   }

@@ -47,16 +47,6 @@ struct TWaiting {
 thread_local std::deque<TWaiting> waitingOperators;
 thread_local size_t waitingCount = 0;
 
-// An operand computed as the operator's call computes it: its direct call reads a call through EvalInPlace,
-// the general protocol any node through EvalNode, which runs a call's fast path alone when it may.
-void EvalOperand(TExpr& node, Variant& slot, bool direct) {
-  if (direct && node.NodeKind() == TExprKind::Func) {
-    static_cast<TFuncExpr&>(node).EvalInPlace(slot);
-  } else {
-    node.EvalNode(slot);
-  }
-}
-
 }  // namespace
 
 void TFuncExpr::JoinChain() {
@@ -72,25 +62,22 @@ bool TFuncExpr::ContinuesChain() const {
   return right->NodeKind() == TExprKind::Func && static_cast<const TFuncExpr*>(right)->chainLength_ != 0;
 }
 
-void TFuncExpr::EvalChain(Variant& value) {
+void TFuncExpr::EvalChain(Variant& value, bool headFast) {
   const size_t base = waitingCount;
-  TFuncExpr* current = this;  // the operator whose call is running, which an exception leaves
+  // The operator whose call is running, which an exception leaves; none while the first one's fast path
+  // runs, which is outside its call as in RunCall.
+  TFuncExpr* current = nullptr;
   // The value of the right operand of the innermost waiting operator, and where the next value is made.
   TConstExpr first(Variant(), -1), second(Variant(), -1);
   TConstExpr* right = &first;
   TConstExpr* made = &second;
   try {
     // Down the chain: each operator's steps up to its right operand, as RunCall makes them.
-    bool readsDirect = false;  // whether the innermost waiting operator reads its operands by its direct call
     for (TFuncExpr* link = this;;) {
       Variant& out = waitingCount > base ? right->Value : value;
-      if (waitingCount > base && !readsDirect && link->fast_.RunAlone(out)) break;  // as EvalNode would
+      if ((link != this || headFast) && link->fast_.Run(*link, out)) break;
       current = link;
       link->Func->CheckStop();
-      if (link->fast_.RunBetween(out)) {
-        link->Func->ProcessMessages();
-        break;
-      }
       TCallSite& site = link->site_;
       const TExprList args = link->Args();
       // RunCallItself's direct call, or the general protocol's match.
@@ -112,15 +99,14 @@ void TFuncExpr::EvalChain(Variant& value) {
       waiting.learns = learns;
       waiting.busy = !learns;  // the general protocol marks the site in use, its direct call too
       if (waiting.busy) site.Busy = true;
-      // The protocol computes every operand but a constant, left to right: the left one now.
-      readsDirect = site.Direct != nullptr;
+      // The call computes every operand but a constant, left to right: the left one now.
       TExpr* const left = args[0];
       if (left->NodeKind() != TExprKind::Const) {
         waiting.left.Position = left->Position;
-        EvalOperand(*left, waiting.left.Value, readsDirect);
+        left->EvalNode(waiting.left.Value);
       }
       if (!link->ContinuesChain()) {
-        EvalOperand(*args[1], right->Value, readsDirect);
+        args[1]->EvalNode(right->Value);
         break;
       }
       link = static_cast<TFuncExpr*>(args[1]);
@@ -150,6 +136,7 @@ void TFuncExpr::EvalChain(Variant& value) {
       waiting.left.Value.Clear();
       if (waiting.busy) waiting.link->site_.Busy = false;
     }
+    if (!current) throw;
     current->RethrowAsCall();
   }
 }
