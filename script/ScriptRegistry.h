@@ -180,8 +180,8 @@ namespace detail {
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
-  if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(Args(), value);
+  if (site_ && site_->Direct && site_->FlagsHold()) {
+    site_->Direct(Args(), value);
     fast_.Learn(*this);
   } else {
     CallGeneral(value);
@@ -208,8 +208,8 @@ inline TCompletion TFuncExpr::Execute() {
   if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
   try {
     Func->CheckStop();
-    const TCompletion completion = site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes())
-                                       ? Func->Execute(site_.Pattern, Args())  // what the site would pass
+    const TCompletion completion = site_ && site_->MatchHolds() && site_->PassesOwnNodes()
+                                       ? Func->Execute(site_->Pattern, Args())  // what the site would pass
                                        : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
