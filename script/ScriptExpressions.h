@@ -303,14 +303,23 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // Eval for an IF's condition: true with the fast path's Boolean in `value`, read without making a value of
-  // it; false with the value in `scratch`.
+  // Eval for a condition: true with the fast path's Boolean in `value`, read without making a value of it;
+  // false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
+  // Eval without the fast path, for a caller whose fast path has not run.
+  void EvalCalls(Variant& value);
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
   // matched, the statement runs on the call's nodes without the protocol's storage.
   TCompletion Execute();
+  // Execute's steps after its stack test, with `onNodes(pattern, args)` doing what the function's Execute
+  // does once the site has matched: for a runner of the statement's own that does the same.
+  template <class OnNodes>
+  TCompletion ExecuteWith(OnNodes&& onNodes);
+  // Whether Execute runs the statement's Execute on the call's own nodes: once the site has matched, for a
+  // statement that reads its values as the protocol would compute them or whose site computes none before.
+  bool RunsOnItsNodes();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
   TExprList Args() const { return {argCount_ <= kArgsInPlace ? inPlaceArgs_ : spreadArgs_, argCount_}; }
@@ -318,6 +327,7 @@ class TFuncExpr final : public TExpr {
   const TCallSite* Site() const { return site_; }
   // The node's fast path, for the blocks and loops that run it as a statement or condition.
   const TFastPath& Fast() const { return fast_; }
+  TFastPath& Fast() { return fast_; }
   // Run inside a catch block: rethrows the exception being handled as this call's error (the loop and exit
   // signals and run-time errors unchanged, a stop as "Script stopped.", anything else at this position).
   [[noreturn]] void RethrowAsCall() const;
@@ -325,8 +335,10 @@ class TFuncExpr final : public TExpr {
   TFunction* Func;  // borrowed from the registry
 
  private:
-  // Eval's steps after the stack test: the fast path, else RunCallItself.
+  // Eval's steps after the stack test: the fast path, else RunCalls.
   void RunCall(Variant& value);
+  // The stop test, RunCallItself and the message pass.
+  void RunCalls(Variant& value);
   // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
@@ -386,11 +398,9 @@ inline void TExpr::EvalNode(Variant& value) {
     case TExprKind::Var:
       static_cast<TVarExpr*>(this)->ReadValue(value);
       return;
-    case TExprKind::Func: {
-      TFuncExpr* call = static_cast<TFuncExpr*>(this);
-      if (!call->Fast().RunAlone(value)) call->Eval(value);
+    case TExprKind::Func:
+      static_cast<TFuncExpr*>(this)->Eval(value);
       return;
-    }
     case TExprKind::Array:
       break;
   }

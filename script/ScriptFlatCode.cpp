@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "script/ScriptExpressions.h"
+#include "script/ScriptFlatBlocks.h"
+#include "script/ScriptFlatCompute.h"
 #include "script/ScriptFunctionsInternal.h"
 #include "script/ScriptOperators.h"
 
@@ -68,18 +70,10 @@ TFlatOp OperatorOf(const TFunction& function) {
   return TFlatOp::None;
 }
 
-// A value the code works on, of the kind the code knows it to have.
-union TSlot {
-  std::int32_t Integer;
-  double Float;
-  bool Boolean;
-};
-
-struct TNode;  // one call, element or assignment of the subtree
-using TFn = bool (*)(const TNode& node, TSlot& out);
-
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
 enum class TSource : uint8_t { Var, Const, Node };
+
+}  // namespace
 
 struct TNode {
   struct TOperand {
@@ -99,6 +93,8 @@ struct TNode {
   TDataItem* Item = nullptr;  // the variable an assignment stores into, or the array of an element
   int Flags = 0;              // its flags as the sites matched them
 };
+
+namespace {
 
 using TOperand = TNode::TOperand;
 
@@ -490,6 +486,7 @@ class TBuilder {
   bool Assignment(TFuncExpr& set) {
     TExprList args = set.Args();
     if (args.size() != 2 || !Matched(set)) return false;
+    ++calls_;
     TVarExpr& target = *static_cast<TVarExpr*>(args[0]);
     const TOperand value = Expression(*args[1]);
     if (!value.Flag) return false;
@@ -515,6 +512,8 @@ class TBuilder {
 
   const TNode* Nodes() const { return nodes_.data(); }
   size_t Count() const { return count_; }
+  uint32_t Calls() const { return calls_; }  // the calls among the nodes taken
+  uint32_t ElementReads() const { return elementReads_; }
 
  private:
   TOperand Operand(TExpr& node) {
@@ -551,6 +550,7 @@ class TBuilder {
         TArrayExpr& element = static_cast<TArrayExpr&>(node);
         const int flag = ElementFlag(element);
         if (!flag) return operand;
+        ++elementReads_;
         const TOperand index = Expression(*element.Indices[0]);
         if (index.Flag != INTEGER ||
             !Add(ForFlag<TElementPick>(flag, index.Source), index, {}, element.Item)) {
@@ -586,6 +586,7 @@ class TBuilder {
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
+    ++calls_;
     TOperand a = Expression(*args[0]);
     if (!a.Flag) return {};
     if (arity == 1) {
@@ -643,43 +644,25 @@ class TBuilder {
   std::array<TNode, kMaxNodes> nodes_;
   size_t count_ = 0;
   size_t depth_ = 0;
+  uint32_t calls_ = 0;
+  uint32_t elementReads_ = 0;
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
-// Whether every call's stop test and message pass would do nothing, so that the code may run in place of the
-// calls with nothing around it.
-bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
-}
-
 // How many times a call node makes its code.
 constexpr uint8_t kTries = 4;
-// A call node's tries before its function has been looked at.
-constexpr uint8_t kUnasked = UINT8_MAX;
+
+// The value of a flat block, which computes none.
+bool ComputesNothing(const TNode&, TSlot&) {
+  return false;
+}
 
 }  // namespace
 
-// The nodes of a subtree, each after the nodes it reads; the last is the root.
-class TFlatCode {
- public:
-  // The code for `root` and its subtree as their sites have matched; null when the subtree holds anything
-  // else (another function, a String, a value not yet defined, a site not yet matched or without a direct
-  // call).
-  static std::unique_ptr<TFlatCode> Build(TFuncExpr& root);
+TFlatCode::TFlatCode(std::unique_ptr<TFlatBlock> block)
+    : rootFn_(&ComputesNothing), block_(std::move(block)) {}
 
-  // The computation alone, with the value (none for an assignment) in `out` as the kind ResultFlag names;
-  // false when a guard fails, which includes every case in which a call would raise an error or allocate.
-  bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
-  int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
-  // The value computed into `out`, as a Variant.
-  void Deliver(const TSlot& out, Variant& result) const;
-
- private:
-  std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
-  const TNode* root_ = nullptr;
-  TFn rootFn_ = nullptr;
-  int resultFlag_ = VOID;
-};
+TFlatCode::~TFlatCode() = default;
 
 std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
   TBuilder builder;
@@ -690,19 +673,32 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
     resultFlag = builder.Expression(root).Flag;
     if (!resultFlag) return nullptr;
   }
+  return FromNodes(builder.Nodes(), builder.Count(), resultFlag, builder.Calls() + builder.ElementReads(),
+                   builder.Calls());
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
+  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_, stopTests_,
+                   calls_);
+}
+
+std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag,
+                                                uint32_t stopTests, uint32_t calls) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
-  const size_t count = builder.Count();
   code->nodes_ = std::make_unique<TNode[]>(count);
-  // The operands point into the builder's nodes; they are moved over to the same places in the code's own.
+  // The operands point into the given nodes; they are moved over to the same places in the code's own.
   for (size_t i = 0; i < count; ++i) {
-    TNode& node = code->nodes_[i] = builder.Nodes()[i];
+    TNode& node = code->nodes_[i] = nodes[i];
     for (TOperand* operand : {&node.A, &node.B}) {
-      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - builder.Nodes()];
+      if (operand->Source == TSource::Node) operand->Node = &code->nodes_[operand->Node - nodes];
     }
   }
   code->root_ = &code->nodes_[count - 1];
   code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
+  code->calls_ = calls;
+  code->stopTests_ = stopTests;
+  code->lookCost_ = detail::CallsCost(stopTests, calls);
   return code;
 }
 
@@ -718,60 +714,102 @@ void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
   }
 }
 
-TFastPath::TFastPath() : tries_(kUnasked) {}
+TFastPath::TFastPath() = default;
 
 TFastPath::~TFastPath() = default;
 
-bool TFastPath::RunCodeAlone(Variant& value) const {
-  TSlot out;
-  if (!CallsOnlyCompute() || !code_->Compute(out)) return false;
-  code_->Deliver(out, value);
-  return true;
+namespace {
+
+// Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
+// away now: those after the last look they would have made themselves.
+int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
+  return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
 }
 
-bool TFastPath::RunCodeBetween(Variant& value) const {
-  TSlot out;
-  if (detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) return false;
-  code_->Deliver(out, value);
-  return true;
-}
+}  // namespace
 
-bool TFastPath::RunConditionBetween(bool& value) const {
-  TSlot out;
-  if (code_->ResultFlag() != BOOLEAN || detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) {
-    return false;
+// The stop test comes first, as the first call's would; when it looks and finds nothing, and then the code
+// hands back to the calls, that look was the first call's own test. The message pass comes once the code has
+// run. Either look stands for the call that made it due, and the calls after that one count towards the next
+// look (several looks due within one run are made once).
+bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
+  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
+  const int32_t stopTests = static_cast<int32_t>(stopTests_), calls = static_cast<int32_t>(calls_);
+  const int32_t testsToGo = toGo.stopTests;
+  const bool testLooks = testsToGo < stopTests;
+  try {
+    if (testLooks && call.Func->StopFound()) detail::RaiseStop();
+    if (!Compute(out)) {
+      if (testLooks) ++toGo.stopTests;
+      return false;
+    }
+    if (testLooks) {
+      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
+    } else {
+      toGo.stopTests -= stopTests;
+    }
+    const int32_t passesToGo = toGo.passes;
+    if (passesToGo >= calls) {
+      toGo.passes -= calls;
+    } else {
+      toGo.passes = 0;
+      call.Func->ProcessMessages();
+      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
+    }
+  } catch (...) {
+    call.RethrowAsCall();
   }
+  return true;
+}
+
+bool TFastPath::RunCode(const TFuncExpr& call, Variant& value) const {
+  TSlot out;
+  if (!code_->RunAsStep(call, out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunCondition(const TFuncExpr& call, bool& value) const {
+  TSlot out;
+  if (code_->ResultFlag() != BOOLEAN || !code_->RunAsStep(call, out)) return false;
   value = out.Boolean;
   return true;
 }
 
-// The code as one step for its calls. With the quiet host, or a host looked at only every so many calls,
-// that is the code alone. Under a host looked at at every call the step makes the stop test before the code,
-// and the calls run instead when it would raise (they raise the stop as ever), and one message pass after it
-// for the call's registry, none when that is blocking. So a stop requested, or the application terminating,
-// while the code runs or in a pass its calls would have made between them, lands at the first call after it
-// rather than at one of its own. While a stop is requested the calls run instead.
-bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
-  if (condition && code_->ResultFlag() != BOOLEAN) return false;
-  const detail::TScriptHostLooks& looks = detail::scriptHostLooks;
-  const bool everyCall = ScriptHostLookedAtEveryCall();
-  TSlot out;
-  if (looks.registriesStopping || (everyCall && ScriptHostTerminated()) || !code_->Compute(out)) return false;
-  if (everyCall) {
-    try {
-      call.Func->ProcessMessages();
-    } catch (...) {
-      call.RethrowAsCall();
-    }
+bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
+  if (const TFlatBlock* block = code_->Block()) {
+    completion = block->Run();
+    return true;
   }
-  if (condition) *condition = out.Boolean;
-  return true;
+  completion = TCompletion::Normal;
+  TSlot out;
+  return code_->RunAsStep(call, out);
+}
+
+void TFastPath::Classify(const TFuncExpr& call) {
+  if (OperatorOf(*call.Func) != TFlatOp::None) {
+    tries_ = kTries;
+  } else {
+    const TStepKind kind = StepKindOf(*call.Func);
+    tries_ = kind != TStepKind::Statement && kind != TStepKind::Signal ? kBlockPending : 0;
+  }
+}
+
+// A block is made once, the first time it runs after its site has matched: its steps hold every guard.
+bool TFastPath::ConsiderBlock(TFuncExpr& call, TCompletion& completion) {
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ != kBlockPending || !detail::callCachesEnabled || !call.RunsOnItsNodes()) return false;
+  tries_ = 0;
+  std::unique_ptr<TFlatBlock> block = TFlatBlock::Build(call);
+  if (!block) return false;
+  code_.reset(new TFlatCode(std::move(block)));
+  return RunCodeAsStatement(call, completion);
 }
 
 void TFastPath::Remake(TFuncExpr& call) {
   code_.reset();  // code present here failed its guards
-  if (tries_ == kUnasked) tries_ = OperatorOf(*call.Func) == TFlatOp::None ? 0 : kTries;
-  if (tries_ == 0) return;
+  if (tries_ == kUnasked) Classify(call);
+  if (tries_ == 0 || tries_ == kBlockPending) return;
   --tries_;
   code_ = TFlatCode::Build(call);
 }

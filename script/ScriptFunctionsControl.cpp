@@ -8,6 +8,7 @@
 
 #include "script/ScriptFunctionsInternal.h"
 #include "script/ScriptOperators.h"
+#include "script/ScriptStatements.h"
 #include "script/ScriptText.h"
 
 namespace halvane {
@@ -17,118 +18,6 @@ namespace {
 TVarExpr& VarNode(TExpr* node) {
   return *static_cast<TVarExpr*>(node);
 }
-
-// A condition: a call's fast path where it runs, else its value.
-inline bool IsTrue(TExpr* condition, Variant& scratch) {
-  bool value;
-  if (condition->NodeKind() == TExprKind::Func) {
-    const TFuncExpr& call = *static_cast<TFuncExpr*>(condition);
-    if (call.Fast().TestCondition(call, value)) return value;
-  }
-  return BooleanOf(condition->ValueOf(scratch));
-}
-
-// An IF's condition, computed as the call protocol computes an argument passed by value: a call's fast path
-// alone where its calls would only compute, else the call (its fast path's Boolean read in place).
-inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
-  bool value;
-  if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
-  TFuncExpr* call = static_cast<TFuncExpr*>(condition);
-  if (call->EvalCondition(value, scratch)) return value;
-  return BooleanOf(scratch);
-}
-
-// A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
-// normally or raises.
-inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
-  if (statement->NodeKind() == TExprKind::Func) {
-    TFuncExpr* call = static_cast<TFuncExpr*>(statement);
-    if (call->Fast().RunStatement(*call)) return TCompletion::Normal;
-    if (call->Func->IsStatement()) return call->Execute();
-  }
-  statement->EvalNode(scratch);
-  return TCompletion::Normal;
-}
-
-// Runs statements in order until one ends with a loop signal.
-inline TCompletion RunStatements(TExprList statements, Variant& scratch) {
-  for (TExpr* statement : statements) {
-    const TCompletion completion = RunStatement(statement, scratch);
-    if (completion != TCompletion::Normal) return completion;
-  }
-  return TCompletion::Normal;
-}
-
-// Runs one iteration's statements: how the iteration ended. A host command may raise break or continue
-// itself, and the loop takes it as the same signal.
-[[gnu::always_inline]] inline TCompletion RunBody(TExprList body, Variant& scratch) {
-  try {
-    return RunStatements(body, scratch);
-  } catch (const EBreak&) {
-    return TCompletion::Break;
-  } catch (const EContinue&) {
-    return TCompletion::Continue;
-  }
-}
-
-// What a loop does with how an iteration ended: false when the loop ends, with how it ended in `ended` (a
-// break ends the loop normally, an exit ends it with the exit); a continue only cuts the iteration short.
-[[gnu::always_inline]] inline bool GoesOn(TCompletion iteration, TCompletion& ended) {
-  if (iteration == TCompletion::Normal || iteration == TCompletion::Continue) return true;
-  ended = iteration == TCompletion::Break ? TCompletion::Normal : iteration;
-  return false;
-}
-
-// A loop whose body makes no call (WHILE TRUE DO ;) would never reach a
-// call's stop test, and flat code in a loop makes none under a host looked at
-// every so many calls, so every iteration lets messages through and tests for
-// a stop itself. True when a stop is due: the loop then raises it with
-// RaiseStopAt, where the call it runs next would have found it.
-[[gnu::always_inline]] inline bool EndIteration(const TFunction& loop) {
-  loop.ProcessMessages();
-  try {
-    loop.CheckStop();
-  } catch (const EStop&) {
-    return true;
-  }
-  return false;
-}
-
-// The stop a loop found, reported at `next`, the call that the loop would run next and whose stop test would
-// have raised it; at the loop itself when there is none (the loop runs no call).
-[[noreturn]] void RaiseStopAt(const TExpr* next) {
-  if (next == nullptr) throw EStop();
-  throw ERuntimeError(SScriptStopped, next->Position);
-}
-
-// A condition the loop runs anew for each test; any other arrived as a constant.
-inline bool IsCall(const TExpr* condition) {
-  return condition->NodeKind() == TExprKind::Func;
-}
-
-inline const TExpr* FirstStatement(TExprList body) {
-  return body.empty() ? nullptr : body[0];
-}
-
-// The statements, blocks and loops: Execute does the work, and Eval, for a caller that is not a statement
-// or loop, raises the signal the statement ended with.
-class TStatementFunc : public TFunction {
- public:
-  TStatementFunc(std::string_view name, int resultType) : TFunction(name, resultType) { statement_ = true; }
-  void Eval(int pat, TExprList args, Variant&) final {
-    const TCompletion completion = Execute(pat, args);
-    if (completion != TCompletion::Normal) RaiseCompletion(completion);
-  }
-};
-
-class TBeginFunc final : public TStatementFunc {
- public:
-  using TStatementFunc::TStatementFunc;
-  TCompletion Execute(int, TExprList args) override {
-    Variant scratch;
-    return RunStatements(args, scratch);
-  }
-};
 
 // The assignment's direct call: the value read in place or computed, then stored, into a plain variable
 // without the virtual SetValue. A computed value is moved into the variable.
@@ -317,81 +206,6 @@ class TTypeFunc final : public TFunction {
   void Eval(int, TExprList args, Variant& result) override { result = Variant(args[0]->GetType()); }
 };
 
-template <TCompletion Signal>
-class TSignalFunc final : public TStatementFunc {
- public:
-  using TStatementFunc::TStatementFunc;
-  TCompletion Execute(int, TExprList) override { return Signal; }
-};
-using TExitFunc = TSignalFunc<TCompletion::Exit>;
-using TBreakFunc = TSignalFunc<TCompletion::Break>;
-using TContinueFunc = TSignalFunc<TCompletion::Continue>;
-
-// Pattern 1 is an IF whose statement was empty: only its condition ran.
-class TIfFunc final : public TStatementFunc {
- public:
-  TIfFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
-    readsValuesFirst_ = true;
-  }
-  TCompletion Execute(int pat, TExprList args) override {
-    Variant scratch;
-    if (ConditionHolds(args[0], scratch) && pat == 0) return RunStatement(args[1], scratch);
-    return TCompletion::Normal;
-  }
-};
-
-// Pattern 1 has no else statement.
-class TIfElseFunc final : public TStatementFunc {
- public:
-  TIfElseFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
-    readsValuesFirst_ = true;
-  }
-  TCompletion Execute(int pat, TExprList args) override {
-    Variant scratch;
-    if (ConditionHolds(args[0], scratch)) return RunStatement(args[1], scratch);
-    if (pat == 0) return RunStatement(args[2], scratch);
-    return TCompletion::Normal;
-  }
-};
-
-// A condition that is a call (pattern 0) runs anew for every test; any other
-// condition (pattern 1) arrives as the constant it had before the loop.
-class TWhileFunc final : public TStatementFunc {
- public:
-  using TStatementFunc::TStatementFunc;
-  TCompletion Execute(int, TExprList args) override {
-    Variant scratch;
-    TCompletion ended = TCompletion::Normal;
-    const TExprList body = args.subspan(1);
-    while (IsTrue(args[0], scratch)) {
-      if (!GoesOn(RunBody(body, scratch), ended)) break;
-      if (EndIteration(*this)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(body));
-    }
-    return ended;
-  }
-};
-
-// The condition comes first, before the statements.
-class TRepeatFunc final : public TStatementFunc {
- public:
-  using TStatementFunc::TStatementFunc;
-  TCompletion Execute(int, TExprList args) override {
-    Variant scratch;
-    TCompletion ended = TCompletion::Normal;
-    const TExprList body = args.subspan(1);
-    do {
-      if (!GoesOn(RunBody(body, scratch), ended)) break;
-      // A stop with a constant condition that ends the loop is left to the call after it.
-      if (EndIteration(*this)) {
-        if (IsCall(args[0])) RaiseStopAt(args[0]);
-        if (IsTrue(args[0], scratch)) break;
-        RaiseStopAt(FirstStatement(body));
-      }
-    } while (!IsTrue(args[0], scratch));
-    return ended;
-  }
-};
-
 // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
 class TForFunc final : public TStatementFunc {
  public:
@@ -404,7 +218,6 @@ class TForFunc final : public TStatementFunc {
     const Variant start = args[1]->ValueOf(scratch);
     const Variant end = args[2]->ValueOf(scratch);
     const Variant step = args[3]->ValueOf(scratch);
-    const TExprList body = args.subspan(4);
     const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
     const bool plain = variable.IsPlainVariable();
     // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
@@ -420,6 +233,7 @@ class TForFunc final : public TStatementFunc {
     };
     variable.AssignNode(start);
     Variant element, next;
+    TRunOnNodes run;
     bool stopDue = false;  // found after the last iteration: raised only when another one comes
     for (;;) {
       bool inRange;
@@ -434,9 +248,9 @@ class TForFunc final : public TStatementFunc {
                            Compare<TCompareOp::GreaterEqual>(current, end);
       }
       if (!inRange) return TCompletion::Normal;
-      if (stopDue) RaiseStopAt(FirstStatement(body));
+      if (stopDue) RaiseStopAt(FirstStatement(args, 4));
       TCompletion ended;
-      if (!GoesOn(RunBody(body, scratch), ended)) return ended;
+      if (!GoesOn(RunBody(args, 4, run, scratch), ended)) return ended;
       // The body may have changed the variable; step from what it holds now.
       if (counts() &&
           item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
@@ -455,6 +269,11 @@ class TForFunc final : public TStatementFunc {
 };
 
 }  // namespace
+
+void RaiseStopAt(const TExpr* next) {
+  if (next == nullptr) throw EStop();
+  throw ERuntimeError(SScriptStopped, next->Position);
+}
 
 void RegisterStatementFunctions(TFuncs& funcs) {
   const int statements = FUNC | ALL | OPEN;  // 415

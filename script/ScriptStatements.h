@@ -1,0 +1,188 @@
+// The blocks and loops (BEGIN, IF, ELSE, WHILE, REPEAT) and the loop signals as classes of their own, and how
+// each runs over the statements it holds: one template per kind of block, given how to run one of its
+// arguments as a statement. The statement built-ins run them on their own nodes, and the fast path runs the
+// same templates over the blocks it holds, knowing the built-ins by their class.
+#pragma once
+
+#include <cstddef>
+
+#include "script/ScriptFunctionsInternal.h"
+
+namespace halvane {
+
+// A condition, computed as the call protocol computes an argument passed by value: a call's fast path's
+// Boolean read in place where it runs, else the call.
+inline bool IsTrue(TExpr* condition, Variant& scratch) {
+  if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
+  bool value;
+  if (static_cast<TFuncExpr*>(condition)->EvalCondition(value, scratch)) return value;
+  return BooleanOf(scratch);
+}
+
+// A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
+// normally or raises.
+inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
+  if (statement->NodeKind() != TExprKind::Func) {
+    statement->EvalNode(scratch);
+    return TCompletion::Normal;
+  }
+  TFuncExpr* call = static_cast<TFuncExpr*>(statement);
+  TCompletion completion;
+  if (call->Fast().RunStatement(*call, completion)) return completion;
+  if (call->Func->IsStatement()) return call->Execute();
+  call->EvalCalls(scratch);
+  return TCompletion::Normal;
+}
+
+// Runs a block's or loop's statements `args[from..]` with `run(args, k, scratch)`, in order until one ends
+// with a loop signal.
+template <class Run>
+[[gnu::always_inline]] inline TCompletion RunStatements(TExprList args, size_t from, Run& run,
+                                                        Variant& scratch) {
+  for (size_t k = from; k < args.size(); ++k) {
+    const TCompletion completion = run(args, k, scratch);
+    if (completion != TCompletion::Normal) return completion;
+  }
+  return TCompletion::Normal;
+}
+
+// Runs one iteration's statements `args[from..]`: how the iteration ended. A host command may raise break or
+// continue itself, and the loop takes it as the same signal.
+template <class Run>
+[[gnu::always_inline]] inline TCompletion RunBody(TExprList args, size_t from, Run& run, Variant& scratch) {
+  try {
+    return RunStatements(args, from, run, scratch);
+  } catch (const EBreak&) {
+    return TCompletion::Break;
+  } catch (const EContinue&) {
+    return TCompletion::Continue;
+  }
+}
+
+// What a loop does with how an iteration ended: false when the loop ends, with how it ended in `ended` (a
+// break ends the loop normally, an exit ends it with the exit); a continue only cuts the iteration short.
+[[gnu::always_inline]] inline bool GoesOn(TCompletion iteration, TCompletion& ended) {
+  if (iteration == TCompletion::Normal || iteration == TCompletion::Continue) return true;
+  ended = iteration == TCompletion::Break ? TCompletion::Normal : iteration;
+  return false;
+}
+
+// A loop whose body makes no call (WHILE TRUE DO ;) would never reach a call's stop test, and flat code in a
+// loop makes none under a host looked at every so many calls, so every iteration lets messages through and
+// tests for a stop itself. True when a stop is due: the loop then raises it with RaiseStopAt, where the call
+// it runs next would have found it.
+[[gnu::always_inline]] inline bool EndIteration(const TFunction& loop) {
+  loop.ProcessMessages();
+  try {
+    loop.CheckStop();
+  } catch (const EStop&) {
+    return true;
+  }
+  return false;
+}
+
+// The stop a loop found, reported at `next`, the call that the loop would run next and whose stop test would
+// have raised it; at the loop itself when there is none (the loop runs no call).
+[[noreturn]] void RaiseStopAt(const TExpr* next);
+
+// A condition the loop runs anew for each test; any other arrived as a constant.
+inline bool IsCall(const TExpr* condition) {
+  return condition->NodeKind() == TExprKind::Func;
+}
+
+// A loop's first statement `args[from]`, where a stop found at the end of an iteration lands; null for an
+// empty body.
+inline const TExpr* FirstStatement(TExprList args, size_t from) {
+  return args.size() > from ? args[from] : nullptr;
+}
+
+enum class TBlockKind : uint8_t { Begin, If, IfElse, While, Repeat };
+
+// What block K does with its arguments, pattern `pat` having matched, running its statement `args[k]` with
+// `run(args, k, scratch)`, an IF's or ELSE's condition with `run.Holds(args, scratch)` and a loop's with
+// `run.Tests(args, scratch)`: IF's pattern 1 has no statement (only
+// its condition ran), ELSE's pattern 1 no else statement; a WHILE's or REPEAT's condition that is a call
+// runs anew for every test, any other arrives as the constant it had before the loop.
+template <TBlockKind K, class Run>
+[[gnu::always_inline]] inline TCompletion RunBlock(const TFunction& loop, int pat, TExprList args, Run& run) {
+  Variant scratch;
+  if constexpr (K == TBlockKind::Begin) {
+    return RunStatements(args, 0, run, scratch);
+  } else if constexpr (K == TBlockKind::If) {
+    if (run.Holds(args, scratch) && pat == 0) return run(args, 1, scratch);
+    return TCompletion::Normal;
+  } else if constexpr (K == TBlockKind::IfElse) {
+    if (run.Holds(args, scratch)) return run(args, 1, scratch);
+    if (pat == 0) return run(args, 2, scratch);
+    return TCompletion::Normal;
+  } else if constexpr (K == TBlockKind::While) {
+    TCompletion ended = TCompletion::Normal;
+    while (run.Tests(args, scratch)) {
+      if (!GoesOn(RunBody(args, 1, run, scratch), ended)) break;
+      if (EndIteration(loop)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(args, 1));
+    }
+    return ended;
+  } else {
+    // The condition comes first, before the statements.
+    TCompletion ended = TCompletion::Normal;
+    do {
+      if (!GoesOn(RunBody(args, 1, run, scratch), ended)) break;
+      // A stop with a constant condition that ends the loop is left to the call after it.
+      if (EndIteration(loop)) {
+        if (IsCall(args[0])) RaiseStopAt(args[0]);
+        if (run.Tests(args, scratch)) break;
+        RaiseStopAt(FirstStatement(args, 1));
+      }
+    } while (!run.Tests(args, scratch));
+    return ended;
+  }
+}
+
+// Runs a block's statements and conditions on their own nodes.
+struct TRunOnNodes {
+  TCompletion operator()(TExprList args, size_t k, Variant& scratch) const {
+    return RunStatement(args[k], scratch);
+  }
+  bool Holds(TExprList args, Variant& scratch) const { return IsTrue(args[0], scratch); }
+  bool Tests(TExprList args, Variant& scratch) const { return IsTrue(args[0], scratch); }
+};
+
+// The statements, blocks and loops: Execute does the work, and Eval, for a caller that is not a statement
+// or loop, raises the signal the statement ended with.
+class TStatementFunc : public TFunction {
+ public:
+  TStatementFunc(std::string_view name, int resultType) : TFunction(name, resultType) { statement_ = true; }
+  void Eval(int pat, TExprList args, Variant&) final {
+    const TCompletion completion = Execute(pat, args);
+    if (completion != TCompletion::Normal) RaiseCompletion(completion);
+  }
+};
+
+template <TBlockKind K>
+class TBlockFunc final : public TStatementFunc {
+ public:
+  TBlockFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
+    readsValuesFirst_ = K == TBlockKind::If || K == TBlockKind::IfElse;
+  }
+  TCompletion Execute(int pat, TExprList args) override {
+    TRunOnNodes run;
+    return RunBlock<K>(*this, pat, args, run);
+  }
+};
+using TBeginFunc = TBlockFunc<TBlockKind::Begin>;
+using TIfFunc = TBlockFunc<TBlockKind::If>;
+using TIfElseFunc = TBlockFunc<TBlockKind::IfElse>;
+using TWhileFunc = TBlockFunc<TBlockKind::While>;
+using TRepeatFunc = TBlockFunc<TBlockKind::Repeat>;
+
+template <TCompletion Signal>
+class TSignalFunc final : public TStatementFunc {
+ public:
+  using TStatementFunc::TStatementFunc;
+  TCompletion Execute(int, TExprList) override { return Signal; }
+};
+using TExitFunc = TSignalFunc<TCompletion::Exit>;
+using TBreakFunc = TSignalFunc<TCompletion::Break>;
+using TContinueFunc = TSignalFunc<TCompletion::Continue>;
+
+}  // namespace halvane
