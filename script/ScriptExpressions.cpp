@@ -30,37 +30,6 @@ void SetCallCaches(bool enabled) {
   detail::callCachesEnabled = enabled;
 }
 
-TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
-
-void TDataItem::SetValue(const Variant&) {}
-
-void TDataItem::Clear() {}
-
-TConstant::TConstant(std::string_view name, const Variant& value) : TDataItem(name) {
-  TConstant::SetValue(value);
-}
-
-void TConstant::SetValue(const Variant& value) {
-  TypeFlags = TypeOfValue(value);
-  Value = value;
-}
-
-TVariable::TVariable(std::string_view name) : TDataItem(name) {
-  TypeFlags = VAR | VOID;
-}
-
-// A copy into the value held before reuses its storage: a String variable assigned in a loop keeps its
-// buffer.
-void TVariable::SetValue(const Variant& value) {
-  TypeFlags = TypeOfValue(value) | VAR;
-  Value = value;
-}
-
-void TVariable::Clear() {
-  Value.Clear();
-  TypeFlags = VAR | VOID;
-}
-
 TExpr::TExpr(TExprKind kind, int position) : Position(position), kind_(kind) {}
 
 std::string_view TExpr::Name() const {

@@ -1,6 +1,6 @@
-// Data items (constants and variables) and the expression nodes of a compiled script: constants, variables,
-// array elements and function calls, with what each reports as its type, how it computes its value and how
-// variables and elements are assigned. Built by the compiler, run by functions and hosts.
+// The expression nodes of a compiled script: constants, variables, array elements and function calls, with
+// what each reports as its type, how it computes its value and how variables and elements are assigned.
+// Built by the compiler, run by functions and hosts.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/ScriptDataItems.h"
 #include "script/ScriptExceptions.h"
 #include "script/ScriptFlatCode.h"
 #include "script/ScriptVariant.h"
@@ -36,37 +37,6 @@ void SetCallCaches(bool enabled);
 namespace detail {
 extern bool callCachesEnabled;
 }  // namespace detail
-
-// A named slot holding a value. The script component owns every item.
-class TDataItem {
- public:
-  explicit TDataItem(std::string_view name);  // the name is kept in upper case
-  virtual ~TDataItem() = default;
-  TDataItem(const TDataItem&) = delete;
-  TDataItem& operator=(const TDataItem&) = delete;
-
-  virtual void SetValue(const Variant& value);
-  virtual void Clear();
-
-  std::string Name;
-  int TypeFlags = VOID;
-  bool Predefined = false;  // supplied by a host: survives recompiling and is not reset by a run
-  Variant Value;
-};
-
-class TConstant : public TDataItem {
- public:
-  TConstant(std::string_view name, const Variant& value);
-  void SetValue(const Variant& value) override;  // the flags of the value, without VAR
-};
-
-// Holds nothing (VAR VOID) until its first assignment.
-class TVariable : public TDataItem {
- public:
-  explicit TVariable(std::string_view name);
-  void SetValue(const Variant& value) override;  // the flags of the value plus VAR
-  void Clear() override;
-};
 
 // What class a node is: TConstExpr, TVarExpr itself, TArrayExpr or TFuncExpr. The call protocol and the
 // built-ins read flags and values of the first, second and last kinds in place, by their kind, so no class
