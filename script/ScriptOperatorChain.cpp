@@ -33,12 +33,17 @@ bool IsChainOperator(const TFunction& function) {
 }
 
 // An operator waiting in a walk for its right operand: the value of its left operand, which its call
-// computes first (a constant is read where it is), and what its call makes once its work is done.
+// computes first (a constant is read where it is), the site its call runs on, and what the call makes once
+// its work is done.
 struct TWaiting {
+  // What follows the work, as the ways of RunCallItself and CallGeneral have it.
+  enum class TAfter : uint8_t { Nothing, Learn, LearnIfDirect, KeepFirstMatch };
+
   TFuncExpr* link = nullptr;
   TConstExpr left{Variant(), -1};
-  bool learns = false;  // it took its direct call's way: its fast path learns from the call afterwards
-  bool busy = false;    // its site is marked in use for the call, as the general protocol marks it
+  TCallSite* site = nullptr;  // the general protocol's site, in use for the call; null for the direct call
+  TCallSite first;            // the site of the operator's first call
+  TAfter after = TAfter::Nothing;
 };
 
 // The operators waiting in the walks that run on this thread, those of a walk inside an operand after the
@@ -63,6 +68,7 @@ bool TFuncExpr::ContinuesChain() const {
 }
 
 void TFuncExpr::EvalChain(Variant& value, bool headFast) {
+  using TAfter = TWaiting::TAfter;
   const size_t base = waitingCount;
   // The operator whose call is running, which an exception leaves; none while the first one's fast path
   // runs, which is outside its call as in RunCall.
@@ -78,27 +84,38 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
       if ((link != this || headFast) && link->fast_.Run(*link, out)) break;
       current = link;
       link->Func->CheckStop();
-      TCallSite& site = link->site_;
-      const TExprList args = link->Args();
-      // RunCallItself's direct call, or the general protocol's match.
-      const bool learns = site.Direct && site.FlagsHold();
-      if (!learns) {
-        if (!site.PreparedFor(args)) site.Prepare(args);
-        if (site.Busy) {  // in use by a call that has not returned: this call goes its own way
-          link->CallGeneral(out);
-          link->Func->ProcessMessages();
-          break;
-        }
-        if (!site.MatchHolds() || (!site.EagerReady && link->Func->NeedsComputedArguments(site, false))) {
-          link->Func->Match(args, site, false);
-        }
+      if (link->site_ && link->site_->Busy) {  // in use by a call that has not returned: its own way
+        link->RunCallItself(out);
+        link->Func->ProcessMessages();
+        break;
       }
       if (waitingCount == waitingOperators.size()) waitingOperators.emplace_back();
       TWaiting& waiting = waitingOperators[waitingCount++];
       waiting.link = link;
-      waiting.learns = learns;
-      waiting.busy = !learns;  // the general protocol marks the site in use, its direct call too
-      if (waiting.busy) site.Busy = true;
+      waiting.site = nullptr;
+      const TExprList args = link->Args();
+      // RunCallItself's direct call, or CallGeneral's site: the node's, the first call's own, or the one
+      // the second call makes.
+      if (link->site_ && link->site_->Direct && link->site_->FlagsHold()) {
+        waiting.after = TAfter::Learn;
+      } else if (link->HasSite()) {
+        waiting.site = link->site_;
+        waiting.after = TAfter::Nothing;
+      } else if (link->firstCall_ == TFirstCall::None) {
+        link->firstCall_ = TFirstCall::Made;
+        waiting.first.Prepare(args);
+        waiting.site = &waiting.first;
+        waiting.after = TAfter::KeepFirstMatch;
+      } else {
+        waiting.after = link->MakeSite() ? TAfter::LearnIfDirect : TAfter::Nothing;
+        waiting.site = link->site_;
+      }
+      if (TCallSite* site = waiting.site) {
+        site->Busy = true;
+        if (!site->MatchHolds() || (!site->EagerReady && link->Func->NeedsComputedArguments(*site, false))) {
+          link->Func->Match(args, *site, false);
+        }
+      }
       // The call computes every operand but a constant, left to right: the left one now.
       TExpr* const left = args[0];
       if (left->NodeKind() != TExprKind::Const) {
@@ -122,19 +139,32 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
       TExpr* const operands[2] = {args[0]->NodeKind() == TExprKind::Const ? args[0] : &waiting.left, right};
       Variant& result = waitingCount - 1 > base ? made->Value : value;
       result.Clear();
-      link.Func->Eval(link.site_.Pattern, operands, result);
+      link.Func->Eval((waiting.site ? waiting.site : link.site_)->Pattern, operands, result);
       std::swap(right, made);
       if (waiting.left.Value.HoldsSharedBlock()) waiting.left.Value.Clear();  // as the protocol releases it
-      if (waiting.busy) link.site_.Busy = false;
+      if (waiting.site) waiting.site->Busy = false;
       --waitingCount;
-      if (waiting.learns) link.fast_.Learn(link);
+      switch (waiting.after) {
+        case TAfter::Nothing:
+          break;
+        case TAfter::Learn:
+          link.fast_.Learn(link);
+          break;
+        case TAfter::LearnIfDirect:
+          if (link.site_->Direct) link.fast_.Learn(link);
+          break;
+        case TAfter::KeepFirstMatch:
+          link.KeepFirstMatch(waiting.first);
+          break;
+      }
       link.Func->ProcessMessages();
     }
   } catch (...) {
     while (waitingCount > base) {
       TWaiting& waiting = waitingOperators[--waitingCount];
       waiting.left.Value.Clear();
-      if (waiting.busy) waiting.link->site_.Busy = false;
+      if (waiting.site) waiting.site->Busy = false;
+      if (waiting.after == TAfter::KeepFirstMatch) waiting.link->KeepFirstMatch(waiting.first);
     }
     if (!current) throw;
     current->RethrowAsCall();
