@@ -628,6 +628,15 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "UNTIL j >= r + 2; Print(r, j, s) END",
       "FOR r := 1 TO 4 DO BEGIN BEGIN IF r = 2 THEN continue; BEGIN Print(r); IF r = 3 THEN break END END; "
       "Print('x') END; Print('end')",
+      // FOR loops run anew for each outer round: signals, a body that changes the variable, the last
+      // Integers, bounds of another kind.
+      "n := 0; FOR r := 1 TO 4 DO FOR j := r TO 6 DO BEGIN IF j = 5 THEN break; IF (j + r) mod 3 = 0 THEN "
+      "continue; n := n * 2 + j END; Print(n)",
+      "FOR r := 1 TO 3 DO FOR j := 10 DOWNTO r DO BEGIN j := j - 2; Print(r, j) END",
+      "FOR r := 1 TO 3 DO FOR j := 2147483645 TO 2147483647 DO Print(r, j)",
+      "FOR r := 1 TO 4 DO BEGIN e := r; IF r = 3 THEN Retype('e', 2.5); FOR j := 1 TO e DO Print(r, j) END",
+      "FOR r := 1 TO 4 DO WHILE TRUE DO BEGIN FOR j := 1 TO 3 DO IF r * j = 6 THEN exit ELSE IF j = 3 THEN "
+      "break ELSE Print(r, j); break END",
       // Nested deeper than one flat block holds.
       deep,
       // Conditions and targets that are variables, or change their kind, between rounds.
