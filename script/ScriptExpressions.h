@@ -297,9 +297,11 @@ class TFuncExpr final : public TExpr {
   void Eval(Variant& value) override;
   // Eval's steps inlined into the direct call that computes this node as an argument.
   void EvalInPlace(Variant& value);
-  // Eval for an IF's condition: true with the fast path's Boolean in `value`, read without making a value of
-  // it; false with the value in `scratch`.
+  // Eval for a condition: true with the fast path's Boolean in `value`, read without making a value of it;
+  // false with the value in `scratch`.
   bool EvalCondition(bool& value, Variant& scratch);
+  // Eval without the fast path, for a caller whose fast path has not run.
+  void EvalCalls(Variant& value);
   // Runs a call of a statement, block or loop (TFunction::IsStatement) as a statement of a block or loop:
   // Eval's steps, with the loop signal the statement ended with handed back rather than raised, and the
   // message pass made only when it ended normally, as a raised signal would skip it. Once the site has
@@ -327,8 +329,10 @@ class TFuncExpr final : public TExpr {
   TFunction* Func;  // borrowed from the registry
 
  private:
-  // Eval's steps after the stack test: the fast path, else RunCallItself.
+  // Eval's steps after the stack test: the fast path, else RunCalls.
   void RunCall(Variant& value);
+  // The stop test, RunCallItself and the message pass.
+  void RunCalls(Variant& value);
   // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
@@ -370,11 +374,9 @@ inline void TExpr::EvalNode(Variant& value) {
     case TExprKind::Var:
       static_cast<TVarExpr*>(this)->ReadValue(value);
       return;
-    case TExprKind::Func: {
-      TFuncExpr* call = static_cast<TFuncExpr*>(this);
-      if (!call->Fast().RunAlone(value)) call->Eval(value);
+    case TExprKind::Func:
+      static_cast<TFuncExpr*>(this)->Eval(value);
       return;
-    }
     case TExprKind::Array:
       break;
   }

@@ -26,42 +26,31 @@ struct TFlatBlock::TRunChild {
   TCompletion operator()(TExprList, size_t k, Variant& scratch) const {
     return Block.RunStep(Block.children_[Step.FirstChild + k], scratch);
   }
-  // An IF's condition as the call's Eval makes it: its stop test before the code and its message pass after
-  // it; only while that stop test would not look at the host, which may change what the code reads.
+  // A condition, as the call's fast path makes it as a step.
   bool Holds(TExprList args, Variant& scratch) const {
+    if (!Step.Code) return HoldsOnNode(Step, args[0], scratch);
+    TFuncExpr& call = *static_cast<TFuncExpr*>(args[0]);
     TSlot out;
-    if (Step.Code && StopTestsLeftBeforeLook() && Step.Code->Compute(out)) {
-      TFuncExpr& call = *static_cast<TFuncExpr*>(args[0]);
-      call.Func->CheckStop();  // counts: it does not look
-      try {
-        call.Func->ProcessMessages();
-      } catch (...) {
-        call.RethrowAsCall();
-      }
-      return out.Boolean;
-    }
-    return HoldsOnNode(Step, args[0], scratch);
+    if (Step.Code->RunAsStep(call, out)) return out.Boolean;
+    RunOnCalls(Step, call, scratch, true);
+    return BooleanOf(scratch);
   }
-  // A loop's condition, as the call's fast path makes it as a step.
-  bool Tests(TExprList args, Variant& scratch) const {
-    TSlot out;
-    if (Step.Code && FlatStepsRunAlone() && Step.Code->Compute(out)) return out.Boolean;
-    return TestsOnNode(Step, args[0], scratch);
-  }
+  bool Tests(TExprList args, Variant& scratch) const { return Holds(args, scratch); }
 };
 
 // The steps' ways when their code does not run: on the node itself, and then the node's code copied anew
 // should it have changed. Apart, so that the steps' own ways stay short.
 [[gnu::noinline]] bool TFlatBlock::HoldsOnNode(const TStep& step, TExpr* condition, Variant& scratch) {
-  const bool holds = ConditionHolds(condition, scratch);
+  const bool holds = IsTrue(condition, scratch);
   Learn(step, condition, true);
   return holds;
 }
 
-[[gnu::noinline]] bool TFlatBlock::TestsOnNode(const TStep& step, TExpr* condition, Variant& scratch) {
-  const bool holds = IsTrue(condition, scratch);
-  Learn(step, condition, true);
-  return holds;
+// Where the step's code hands back to the calls, the node's own code would too: the calls run without it.
+[[gnu::noinline]] void TFlatBlock::RunOnCalls(const TStep& step, TFuncExpr& call, Variant& scratch,
+                                              bool condition) {
+  call.EvalCalls(scratch);
+  Learn(step, &call, condition);
 }
 
 [[gnu::noinline]] TCompletion TFlatBlock::RunOnNode(const TStep& step, Variant& scratch) {
@@ -100,9 +89,11 @@ TCompletion TFlatBlock::RunOwnStep(const TFlatBlock&, const TStep& step) {
 inline TCompletion TFlatBlock::RunStep(uint32_t index, Variant& scratch) const {
   const TStep& step = steps_[index];
   if (step.Run) return step.Run(*this, step);
+  if (!step.Code) return RunOnNode(step, scratch);
+  TFuncExpr& call = *static_cast<TFuncExpr*>(step.Node);
   TSlot out;
-  if (step.Code && FlatStepsRunAlone() && step.Code->Compute(out)) return TCompletion::Normal;
-  return RunOnNode(step, scratch);
+  if (!step.Code->RunAsStep(call, out)) RunOnCalls(step, call, scratch, false);
+  return TCompletion::Normal;
 }
 
 TStepKind StepKindOf(const TFunction& function) {

@@ -59,8 +59,8 @@ class TFlatBlock {
   TCompletion RunStep(uint32_t index, Variant& scratch) const;
   static void Learn(const TStep& step, TExpr* node, bool condition);
   static bool HoldsOnNode(const TStep& step, TExpr* condition, Variant& scratch);
-  static bool TestsOnNode(const TStep& step, TExpr* condition, Variant& scratch);
   static TCompletion RunOnNode(const TStep& step, Variant& scratch);
+  static void RunOnCalls(const TStep& step, TFuncExpr& call, Variant& scratch, bool condition);
   uint32_t Add(TExpr* node, int depth);
 
   std::vector<TStep> steps_;        // the root's first

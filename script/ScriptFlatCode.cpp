@@ -486,6 +486,7 @@ class TBuilder {
   bool Assignment(TFuncExpr& set) {
     TExprList args = set.Args();
     if (args.size() != 2 || !Matched(set)) return false;
+    ++calls_;
     TVarExpr& target = *static_cast<TVarExpr*>(args[0]);
     const TOperand value = Expression(*args[1]);
     if (!value.Flag) return false;
@@ -511,6 +512,8 @@ class TBuilder {
 
   const TNode* Nodes() const { return nodes_.data(); }
   size_t Count() const { return count_; }
+  uint32_t Calls() const { return calls_; }  // the calls among the nodes taken
+  uint32_t ElementReads() const { return elementReads_; }
 
  private:
   TOperand Operand(TExpr& node) {
@@ -547,6 +550,7 @@ class TBuilder {
         TArrayExpr& element = static_cast<TArrayExpr&>(node);
         const int flag = ElementFlag(element);
         if (!flag) return operand;
+        ++elementReads_;
         const TOperand index = Expression(*element.Indices[0]);
         if (index.Flag != INTEGER ||
             !Add(ForFlag<TElementPick>(flag, index.Source), index, {}, element.Item)) {
@@ -582,6 +586,7 @@ class TBuilder {
     TExprList args = call.Args();
     const size_t arity = op == TFlatOp::Negate || op == TFlatOp::Not ? 1 : 2;
     if (op == TFlatOp::None || op == TFlatOp::Set || args.size() != arity || !Matched(call)) return {};
+    ++calls_;
     TOperand a = Expression(*args[0]);
     if (!a.Flag) return {};
     if (arity == 1) {
@@ -639,14 +644,10 @@ class TBuilder {
   std::array<TNode, kMaxNodes> nodes_;
   size_t count_ = 0;
   size_t depth_ = 0;
+  uint32_t calls_ = 0;
+  uint32_t elementReads_ = 0;
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
-
-// Whether every call's stop test and message pass would do nothing, so that the code may run in place of the
-// calls with nothing around it.
-bool CallsOnlyCompute() {
-  return detail::quietScriptHost && !detail::scriptHostLooks.registriesStopping;
-}
 
 // How many times a call node makes its code.
 constexpr uint8_t kTries = 4;
@@ -672,14 +673,17 @@ std::unique_ptr<TFlatCode> TFlatCode::Build(TFuncExpr& root) {
     resultFlag = builder.Expression(root).Flag;
     if (!resultFlag) return nullptr;
   }
-  return FromNodes(builder.Nodes(), builder.Count(), resultFlag);
+  return FromNodes(builder.Nodes(), builder.Count(), resultFlag, builder.Calls() + builder.ElementReads(),
+                   builder.Calls());
 }
 
 std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
-  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_);
+  return FromNodes(nodes_.get(), static_cast<size_t>(root_ - nodes_.get()) + 1, resultFlag_, stopTests_,
+                   calls_);
 }
 
-std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag) {
+std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag,
+                                                uint32_t stopTests, uint32_t calls) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
   code->nodes_ = std::make_unique<TNode[]>(count);
   // The operands point into the given nodes; they are moved over to the same places in the code's own.
@@ -692,6 +696,9 @@ std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count
   code->root_ = &code->nodes_[count - 1];
   code->rootFn_ = code->root_->Fn;
   code->resultFlag_ = resultFlag;
+  code->calls_ = calls;
+  code->stopTests_ = stopTests;
+  code->lookCost_ = detail::CallsCost(stopTests, calls);
   return code;
 }
 
@@ -711,56 +718,61 @@ TFastPath::TFastPath() = default;
 
 TFastPath::~TFastPath() = default;
 
-bool TFastPath::RunCodeAlone(Variant& value) const {
-  TSlot out;
-  if (!CallsOnlyCompute() || !code_->Compute(out)) return false;
-  code_->Deliver(out, value);
-  return true;
+namespace {
+
+// Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
+// away now: those after the last look they would have made themselves.
+int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
+  return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
 }
 
-bool TFastPath::RunCodeBetween(Variant& value) const {
-  TSlot out;
-  if (detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) return false;
-  code_->Deliver(out, value);
-  return true;
-}
+}  // namespace
 
-bool TFastPath::RunConditionBetween(bool& value) const {
-  TSlot out;
-  if (code_->ResultFlag() != BOOLEAN || detail::scriptHostLooks.registriesStopping || !code_->Compute(out)) {
-    return false;
-  }
-  value = out.Boolean;
-  return true;
-}
-
-// The code as one step for its calls. With the quiet host, or a host looked at only every so many calls,
-// that is the code alone. Under a host looked at at every call the step makes the stop test before the code,
-// and the calls run instead when it would raise (they raise the stop as ever), and one message pass after it
-// for the call's registry, none when that is blocking. So a stop requested, or the application terminating,
-// while the code runs or in a pass its calls would have made between them, lands at the first call after it
-// rather than at one of its own. While a stop is requested the calls run instead.
-bool TFastPath::RunCodeAsStep(const TFuncExpr& call, bool* condition) const {
-  if (condition && code_->ResultFlag() != BOOLEAN) return false;
-  TSlot out;
-  if (FlatStepsRunAlone()) {
-    if (!code_->Compute(out)) return false;
-    if (condition) *condition = out.Boolean;
-    return true;
-  }
-  const bool everyCall = ScriptHostLookedAtEveryCall();
-  if (detail::scriptHostLooks.registriesStopping || (everyCall && ScriptHostTerminated()) ||
-      !code_->Compute(out)) {
-    return false;
-  }
-  if (everyCall) {
-    try {
-      call.Func->ProcessMessages();
-    } catch (...) {
-      call.RethrowAsCall();
+// The stop test comes first, as the first call's would; when it looks and finds nothing, and then the code
+// hands back to the calls, that look was the first call's own test. The message pass comes once the code has
+// run. Either look stands for the call that made it due, and the calls after that one count towards the next
+// look (several looks due within one run are made once).
+bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
+  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
+  const int32_t stopTests = static_cast<int32_t>(stopTests_), calls = static_cast<int32_t>(calls_);
+  const int32_t testsToGo = toGo.stopTests;
+  const bool testLooks = testsToGo < stopTests;
+  try {
+    if (testLooks && call.Func->StopFound()) detail::RaiseStop();
+    if (!Compute(out)) {
+      if (testLooks) ++toGo.stopTests;
+      return false;
     }
+    if (testLooks) {
+      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
+    } else {
+      toGo.stopTests -= stopTests;
+    }
+    const int32_t passesToGo = toGo.passes;
+    if (passesToGo >= calls) {
+      toGo.passes -= calls;
+    } else {
+      toGo.passes = 0;
+      call.Func->ProcessMessages();
+      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
+    }
+  } catch (...) {
+    call.RethrowAsCall();
   }
-  if (condition) *condition = out.Boolean;
+  return true;
+}
+
+bool TFastPath::RunCode(const TFuncExpr& call, Variant& value) const {
+  TSlot out;
+  if (!code_->RunAsStep(call, out)) return false;
+  code_->Deliver(out, value);
+  return true;
+}
+
+bool TFastPath::RunCondition(const TFuncExpr& call, bool& value) const {
+  TSlot out;
+  if (code_->ResultFlag() != BOOLEAN || !code_->RunAsStep(call, out)) return false;
+  value = out.Boolean;
   return true;
 }
 
@@ -770,7 +782,8 @@ bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) con
     return true;
   }
   completion = TCompletion::Normal;
-  return RunCodeAsStep(call, nullptr);
+  TSlot out;
+  return code_->RunAsStep(call, out);
 }
 
 void TFastPath::Classify(const TFuncExpr& call) {

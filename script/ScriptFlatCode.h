@@ -18,9 +18,12 @@ class Variant;
 
 // The code keeps what every call of the subtree would check as guards: each variable's flags as its call
 // sites matched them and the exact kind of its value, an array's shape and an index's bounds. It stands for
-// its calls as one step: no code of the host runs while it does, and it starts only while no stop is
-// requested. Whenever the calls would do anything but compute (raise an error, allocate, run code of the
-// host), it runs nothing and changes nothing, and the call runs as it would without it.
+// its calls as one step: no code of the host runs while it does. It counts as those calls (and the stop tests
+// of the array elements it reads) towards the host's next look, and where they reach it, it makes their stop
+// test before it, raising the stop as the first of them would, and their message pass after it: so it starts
+// only while no stop is requested and the application is not terminating. Whenever the calls would do
+// anything but compute (raise an error, allocate, run code of the host), it runs nothing and changes
+// nothing, and the call runs as it would without it.
 class TFastPath {
  public:
   TFastPath();
@@ -28,13 +31,9 @@ class TFastPath {
   TFastPath(const TFastPath&) = delete;
   TFastPath& operator=(const TFastPath&) = delete;
 
-  // In place of the whole call, its stop test and message pass included, where those would do nothing (the
-  // quiet host, no stop requested); the value in `value`, none for an assignment.
-  bool RunAlone(Variant& value) const { return code_ && RunCodeAlone(value); }
-  // Between the call's own stop test and message pass, which stand for its subtree's.
-  bool RunBetween(Variant& value) const { return code_ && RunCodeBetween(value); }
-  // The same for a condition, its Boolean read in place.
-  bool RunBetween(bool& value) const { return code_ && RunConditionBetween(value); }
+  // In place of the whole `call`, its stop test and message pass included; the value in `value`, none for
+  // an assignment. False when the call must run instead.
+  bool Run(const TFuncExpr& call, Variant& value) const { return code_ && RunCode(call, value); }
   // A statement of a block or loop run fast, with the stop test and message pass the host wants for the calls
   // it stands for, and how it ended in `completion`; a block or loop whose site has matched runs as a flat
   // block over the blocks, loops and statements it holds.
@@ -42,10 +41,8 @@ class TFastPath {
     if (code_) return RunCodeAsStatement(call, completion);
     return tries_ >= kBlockPending && ConsiderBlock(call, completion);
   }
-  // A loop's condition, its Boolean in `value`, run as a statement is.
-  bool TestCondition(const TFuncExpr& call, bool& value) const {
-    return code_ && RunCodeAsStep(call, &value);
-  }
+  // A condition, its Boolean in `value`, run as a statement is.
+  bool TestCondition(const TFuncExpr& call, bool& value) const { return code_ && RunCondition(call, value); }
   // After `call`'s direct call: drops code whose guards failed and makes it anew while the subtree allows,
   // a few times, for variables that change their kind now and then.
   void Learn(TFuncExpr& call) {
@@ -57,10 +54,8 @@ class TFastPath {
   uint8_t Remakes() const { return tries_; }
 
  private:
-  bool RunCodeAlone(Variant& value) const;
-  bool RunCodeBetween(Variant& value) const;
-  bool RunConditionBetween(bool& value) const;
-  bool RunCodeAsStep(const TFuncExpr& call, bool* condition) const;
+  bool RunCode(const TFuncExpr& call, Variant& value) const;
+  bool RunCondition(const TFuncExpr& call, bool& value) const;
   bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const;
   bool ConsiderBlock(TFuncExpr& call, TCompletion& completion);
   // What tries_ holds for a node whose function has not been looked at yet, and for a block or loop whose

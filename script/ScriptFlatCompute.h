@@ -40,6 +40,20 @@ class TFlatCode {
   int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
   // The value computed into `out`, as a Variant.
   void Deliver(const TSlot& out, Variant& result) const;
+  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
+  // the array elements it reads would make.
+  uint32_t Calls() const { return calls_; }
+  uint32_t StopTests() const { return stopTests_; }
+  // The code as one step in place of `call` (the subtree's root) and the calls below it, counted as those
+  // calls towards the host's next look. Where they do not reach it, that is the code alone; where they do,
+  // RunLooking makes their stop test before the code, raising the stop at `call` as the first of them would,
+  // and their message pass after it. False, with nothing changed, when a guard fails and the calls must run.
+  bool RunAsStep(const TFuncExpr& call, TSlot& out) const {
+    if (!detail::CountCalls(lookCost_)) return RunLooking(call, out);
+    if (Compute(out)) return true;
+    detail::UncountCalls(lookCost_);  // the calls run instead, and count themselves
+    return false;
+  }
 
   // The code of a block or loop: its flat block, which runs in place of the node's Execute.
   explicit TFlatCode(std::unique_ptr<TFlatBlock> block);
@@ -48,24 +62,18 @@ class TFlatCode {
 
  private:
   TFlatCode() = default;
-  static std::unique_ptr<TFlatCode> FromNodes(const TNode* nodes, size_t count, int resultFlag);
+  static std::unique_ptr<TFlatCode> FromNodes(const TNode* nodes, size_t count, int resultFlag,
+                                              uint32_t stopTests, uint32_t calls);
+  [[gnu::noinline]] bool RunLooking(const TFuncExpr& call, TSlot& out) const;
 
   std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
   const TNode* root_ = nullptr;
   TFn rootFn_ = nullptr;
   int resultFlag_ = VOID;
+  uint32_t calls_ = 0;
+  uint32_t stopTests_ = 0;
+  uint64_t lookCost_ = 0;  // both counts as the host's count takes them (detail::CallsCost)
   std::unique_ptr<TFlatBlock> block_;
 };
-
-// Whether flat code run as a step stands for its calls alone, without a stop test or message pass of its own:
-// under a host not looked at at every call, while no stop is requested.
-inline bool FlatStepsRunAlone() {
-  return !detail::scriptHostLooks.registriesStopping && !ScriptHostLookedAtEveryCall();
-}
-
-// Whether the next stop test only counts, without looking at the host or the registries.
-inline bool StopTestsLeftBeforeLook() {
-  return detail::scriptHostLooks.stopTestsLeft > 1;
-}
 
 }  // namespace halvane

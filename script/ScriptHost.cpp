@@ -15,6 +15,7 @@ class TDefaultHost final : public IScriptHost {
     std::fwrite(message.data(), 1, message.size(), stderr);  // the whole byte string, NUL bytes included
     std::fputc('\n', stderr);
   }
+  uint32_t CallsPerLook() const override { return detail::kMostCallsPerLook; }
 };
 
 TDefaultHost defaultHost;
@@ -22,20 +23,15 @@ TDefaultHost defaultHost;
 }  // namespace
 
 IScriptHost* detail::currentScriptHost = &defaultHost;
-bool detail::quietScriptHost = true;
 detail::TScriptHostLooks detail::scriptHostLooks;
 
 void SetScriptHost(IScriptHost* host) {
   detail::currentScriptHost = host ? host : &defaultHost;
-  detail::quietScriptHost = detail::currentScriptHost == &defaultHost;
-  const uint32_t callsPerLook = detail::quietScriptHost
-                                    ? detail::kDefaultHostCallsPerLook
-                                    : std::max<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1);
-  const int registriesStopping = detail::scriptHostLooks.registriesStopping;
-  detail::scriptHostLooks = {.stopTestsLeft = 1,
-                             .passesLeft = callsPerLook,
-                             .callsPerLook = callsPerLook,
-                             .registriesStopping = registriesStopping};
+  const uint32_t callsPerLook =
+      std::clamp<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1, detail::kMostCallsPerLook);
+  detail::TScriptHostLooks& looks = detail::scriptHostLooks;
+  looks.toGo = {.stopTests = 0, .passes = static_cast<int32_t>(callsPerLook - 1)};
+  looks.callsPerLook = callsPerLook;
 }
 
 void detail::CountScriptStopRequest(bool requested) {
@@ -48,7 +44,8 @@ void detail::CountScriptStopRequest(bool requested) {
 bool detail::AskScriptHostTerminated() {
   TScriptHostLooks& looks = scriptHostLooks;
   const bool terminated = currentScriptHost->Terminated();
-  looks.stopTestsLeft = terminated || looks.registriesStopping != 0 ? 1 : looks.callsPerLook;
+  looks.toGo.stopTests =
+      terminated || looks.registriesStopping != 0 ? 0 : static_cast<int32_t>(looks.callsPerLook - 1);
   return terminated;
 }
 
@@ -58,7 +55,7 @@ void detail::PassScriptHostMessages() {
   struct TAskNext {
     ~TAskNext() { AskScriptHostAtNextCall(); }
   } askNext;
-  scriptHostLooks.passesLeft = scriptHostLooks.callsPerLook;
+  scriptHostLooks.toGo.passes = static_cast<int32_t>(scriptHostLooks.callsPerLook - 1);
   currentScriptHost->ProcessMessages();
 }
 

@@ -3,6 +3,7 @@
 // The application installs its own host; tests install a fake one; without either a quiet default is used.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -17,12 +18,13 @@ class IScriptHost {
   virtual void ProcessMessages() = 0;
   // A modal box with one OK button: the application's title in its body, `message` in its title bar.
   virtual void ShowMessage(const std::string& message) = 0;
-  // How many calls may go by between two looks at this host, read when it is installed. With 1 every call
-  // asks Terminated before it runs and makes a message pass after it, and a run of flat code does both once
-  // for the calls it stands for. With n, the stop tests ask every n calls, at the first call after each pass
-  // and at every call while the host says it is terminating; every n-th call makes the pass; flat code makes
-  // neither (it holds no loop: the loops and calls around it count). A host whose Terminated changes only in
-  // its passes, and whose passes need not come at every call, saves two virtual calls per call this way.
+  // How many calls go by between two looks at this host, read when it is installed. Every call counts one
+  // towards the next look, and a run of flat code counts as the calls it stands for. When the count comes
+  // due, the call's stop test asks Terminated and the call makes a message pass; a run of flat code makes
+  // both once for its calls. So with 1 every call asks before it runs and makes a pass after it. Besides,
+  // the first call after each pass asks, a host that says it is terminating is asked at every test, and a
+  // stop requested makes every test look until it is cleared. A host whose Terminated changes only in its
+  // passes, and whose passes need not come at every call, saves two virtual calls per call with more.
   virtual uint32_t CallsPerLook() const { return 1; }
 };
 
@@ -33,40 +35,66 @@ constexpr uint32_t kCallsPerLookOfAPassiveHost = 256;
 // The process-wide host and the counts towards its next look. The script engine's other process-wide state
 // is whether calls keep their caches (SetCallCaches), the stack segments and low mark of each thread
 // (ScriptStack) and the tokenizer's state machine, built once; docs/ARCHITECTURE.md lists them all.
-// The default never terminates, processes nothing and writes shown messages to standard error.
+// The default never terminates, processes nothing, writes shown messages to standard error and is looked at
+// as seldom as the count allows.
 // Installs a host (borrowed: it must outlive its use); null puts the default back.
 void SetScriptHost(IScriptHost* host);
 
 namespace detail {
-extern IScriptHost* currentScriptHost;  // never null; read by every call's stop test
-// True while the default host is installed: it never terminates and processes nothing, so flat code runs
-// alone under it and its message passes run nothing.
-extern bool quietScriptHost;
+extern IScriptHost* currentScriptHost;  // never null
 
-// How many calls go by between two looks at the default host: as many as the count holds, so that the stop
-// test is the same count for every host.
-constexpr uint32_t kDefaultHostCallsPerLook = UINT32_MAX;
+// The most calls that may go by between two looks, which the default host takes: the counts stay below
+// 2^31 (CountCalls).
+constexpr uint32_t kMostCallsPerLook = INT32_MAX;
 
-// The count towards the installed host's next look, kept by every call's stop test and message pass.
+// The counts towards the installed host's next look. A call's stop test comes before its work and its
+// message pass after it, so that nested calls count each on its own: the stop test when a call starts, the
+// pass when it ends. Each count is of the calls that go by before the one that looks, so that it turns
+// negative at that one: 0, the next one looks.
 struct TScriptHostLooks {
-  uint32_t stopTestsLeft = 1;  // 1: the next stop test looks
-  uint32_t passesLeft = kDefaultHostCallsPerLook;
-  uint32_t callsPerLook = kDefaultHostCallsPerLook;
-  int registriesStopping = 0;  // how many registries have a stop requested; while any has, every stop
-                               // test looks
+  struct TToGo {
+    int32_t stopTests = 0;
+    int32_t passes = kMostCallsPerLook - 1;
+  };
+  TToGo toGo;
+  uint32_t callsPerLook = kMostCallsPerLook;  // the default host's
+  int registriesStopping = 0;  // registries with a stop requested: while any has, every stop test looks
 };
 extern TScriptHostLooks scriptHostLooks;
 
 bool AskScriptHostTerminated();
 void PassScriptHostMessages();
-// A registry's stop request made (true) or cleared (false), counted for the stop tests and the flat code.
+// A registry's stop request made (true) or cleared (false).
 void CountScriptStopRequest(bool requested);
 
 // Whether a call's stop test must look at the host and the registries: its count is up. Between two looks
 // the host's last answer was false, for while it says it is terminating it is asked at every test, and no
 // stop was requested.
 inline bool StopTestLooks() {
-  return --scriptHostLooks.stopTestsLeft == 0;
+  return --scriptHostLooks.toGo.stopTests < 0;
+}
+
+// What a run of calls made as one step counts: its stop tests and its `calls` message passes, both in one
+// word.
+constexpr uint64_t CallsCost(uint32_t stopTests, uint32_t calls) {
+  return std::bit_cast<uint64_t>(
+      TScriptHostLooks::TToGo{static_cast<int32_t>(stopTests), static_cast<int32_t>(calls)});
+}
+// Counts such a run when it does not reach the next look, by its stop tests or its passes; false, counting
+// nothing, when it does. Both counts are taken off with one subtraction: each stays below 2^31 and a run
+// counts fewer, so a count the run would take below 0 shows in its sign bit (and a borrow from the one in
+// the word's lower half changes only the other, which is then not kept).
+inline bool CountCalls(uint64_t cost) {
+  constexpr uint64_t kSignBits = CallsCost(uint32_t{1} << 31, uint32_t{1} << 31);
+  const uint64_t toGo = std::bit_cast<uint64_t>(scriptHostLooks.toGo) - cost;
+  if (toGo & kSignBits) return false;
+  scriptHostLooks.toGo = std::bit_cast<TScriptHostLooks::TToGo>(toGo);
+  return true;
+}
+// Takes back what CountCalls counted.
+inline void UncountCalls(uint64_t cost) {
+  scriptHostLooks.toGo =
+      std::bit_cast<TScriptHostLooks::TToGo>(std::bit_cast<uint64_t>(scriptHostLooks.toGo) + cost);
 }
 }  // namespace detail
 
@@ -74,27 +102,21 @@ inline IScriptHost& ScriptHost() {
   return *detail::currentScriptHost;
 }
 
-// A call's stop test of the host: whether the application is terminating, asking the installed host when its
-// count is up.
+// A stop test of the host alone (an array element's): whether the application is terminating, asking the
+// installed host when the count is up.
 inline bool ScriptHostTerminated() {
   return detail::StopTestLooks() && detail::AskScriptHostTerminated();
-}
-
-// Whether the installed host is asked at every call, and flat code makes a stop test and a message pass for
-// the calls it stands for.
-inline bool ScriptHostLookedAtEveryCall() {
-  return detail::scriptHostLooks.callsPerLook == 1;
 }
 
 // Makes the next call's stop test ask the host: for a host whose Terminated may have changed outside its
 // own passes.
 inline void AskScriptHostAtNextCall() {
-  detail::scriptHostLooks.stopTestsLeft = 1;
+  detail::scriptHostLooks.toGo.stopTests = 0;
 }
 
 // Whether the next call's message pass reaches the installed host.
 inline bool ScriptHostPassDue() {
-  return detail::scriptHostLooks.passesLeft == 1;
+  return detail::scriptHostLooks.toGo.passes == 0;
 }
 
 }  // namespace halvane

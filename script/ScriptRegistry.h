@@ -60,12 +60,15 @@ class TFunction {
   // The stop test every call begins with: raises EStop when the application terminates or a stop was
   // requested. Loops whose bodies make no call run it once per iteration.
   void CheckStop() const;
+  // What a stop test that looks finds: whether the application terminates or this function's registry has a
+  // stop requested. It asks the host, which sets the count towards its next look.
+  bool StopFound() const;
   // Lets the application process its pending window messages once, unless the registry is blocking.
   void ProcessMessages() const;
-  // Whether ProcessMessages may run anything: false for a blocking registry or the default host.
+  // Whether ProcessMessages may run anything: false for a blocking registry.
   bool ProcessesMessages() const;
-  // Whether this call's ProcessMessages will run the host's pass: as ProcessesMessages, and false too for a
-  // host looked at every so many calls whose pass is not due now.
+  // Whether this call's ProcessMessages will run the host's pass: as ProcessesMessages, and false too while
+  // the host's count is not up.
   bool PassDue() const { return ProcessesMessages() && ScriptHostPassDue(); }
 
   TFuncs* Owner() const { return owner_; }
@@ -158,21 +161,25 @@ namespace detail {
 
 // Between two looks of the count nothing can have changed, so most stop tests end at the count.
 [[gnu::always_inline]] inline void TFunction::CheckStop() const {
-  if (detail::StopTestLooks() &&
-      (detail::AskScriptHostTerminated() ||
-       (detail::scriptHostLooks.registriesStopping && owner_ && owner_->StopRequested()))) {
-    detail::RaiseStop();
-  }
+  if (detail::StopTestLooks() && StopFound()) detail::RaiseStop();
 }
 
-// Every statement and operator runs through here. The node's fast path runs when it can, standing for its
-// calls between this call's stop test and message pass; else a site whose match holds runs its direct call
-// when the function gave one, and the fast path learns from it; everything else takes the function's general
-// protocol. Neither keeps anything in the site, so they may run while the site is in use.
+inline bool TFunction::StopFound() const {
+  return detail::AskScriptHostTerminated() || (owner_ && owner_->StopRequested());
+}
+
+// Every statement and operator runs through here. The node's fast path runs when it can, in place of its
+// calls with their stop tests and message passes; else a site whose match holds runs its direct call when the
+// function gave one, and the fast path learns from it; everything else takes the function's general protocol.
+// Neither keeps anything in the site, so they may run while the site is in use.
 [[gnu::always_inline]] inline void TFuncExpr::RunCall(Variant& value) {
+  if (!fast_.Run(*this, value)) RunCalls(value);
+}
+
+[[gnu::always_inline]] inline void TFuncExpr::RunCalls(Variant& value) {
   try {
     Func->CheckStop();
-    if (!fast_.RunBetween(value)) RunCallItself(value);
+    RunCallItself(value);
     Func->ProcessMessages();
   } catch (...) {
     RethrowAsCall();
@@ -189,19 +196,14 @@ namespace detail {
 }
 
 inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
-  if (StackIsLow()) {
-    Eval(scratch);
-    return false;
-  }
-  try {
-    Func->CheckStop();
-    const bool fast = fast_.RunBetween(value);
-    if (!fast) RunCallItself(scratch);
-    Func->ProcessMessages();
-    return fast;
-  } catch (...) {
-    RethrowAsCall();
-  }
+  if (fast_.TestCondition(*this, value)) return true;
+  EvalCalls(scratch);
+  return false;
+}
+
+inline void TFuncExpr::EvalCalls(Variant& value) {
+  if (StackIsLow()) return WithFreshStack([&] { RunCalls(value); });
+  RunCalls(value);
 }
 
 inline bool TFuncExpr::RunsOnItsNodes() {
@@ -233,16 +235,17 @@ template <class OnNodes>
 }
 
 inline bool TFunction::ProcessesMessages() const {
-  return !detail::quietScriptHost && owner_ && !owner_->Blocking();
+  return owner_ && !owner_->Blocking();
 }
 
-// The count comes first: most calls end there, under every host but one looked at at every call.
+// The count comes first: most calls end there.
 inline void TFunction::ProcessMessages() const {
-  if (--detail::scriptHostLooks.passesLeft != 0) return;
+  detail::TScriptHostLooks& looks = detail::scriptHostLooks;
+  if (--looks.toGo.passes >= 0) return;
   if (ProcessesMessages()) {
     detail::PassScriptHostMessages();
   } else {
-    detail::scriptHostLooks.passesLeft = detail::scriptHostLooks.callsPerLook;  // a blocking call makes none
+    looks.toGo.passes = static_cast<int32_t>(looks.callsPerLook - 1);  // a blocking call makes none
   }
 }
 

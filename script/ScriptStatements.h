@@ -10,36 +10,27 @@
 
 namespace halvane {
 
-// A condition: a call's fast path where it runs, else its value.
+// A condition, computed as the call protocol computes an argument passed by value: a call's fast path's
+// Boolean read in place where it runs, else the call.
 inline bool IsTrue(TExpr* condition, Variant& scratch) {
-  bool value;
-  if (condition->NodeKind() == TExprKind::Func) {
-    const TFuncExpr& call = *static_cast<TFuncExpr*>(condition);
-    if (call.Fast().TestCondition(call, value)) return value;
-  }
-  return BooleanOf(condition->ValueOf(scratch));
-}
-
-// An IF's condition, computed as the call protocol computes an argument passed by value: the call, its fast
-// path's Boolean read in place.
-inline bool ConditionHolds(TExpr* condition, Variant& scratch) {
-  bool value;
   if (condition->NodeKind() != TExprKind::Func) return BooleanOf(condition->ValueOf(scratch));
-  TFuncExpr* call = static_cast<TFuncExpr*>(condition);
-  if (call->EvalCondition(value, scratch)) return value;
+  bool value;
+  if (static_cast<TFuncExpr*>(condition)->EvalCondition(value, scratch)) return value;
   return BooleanOf(scratch);
 }
 
 // A statement of a block or loop: a statement, block or loop hands back how it ended; anything else ends
 // normally or raises.
 inline TCompletion RunStatement(TExpr* statement, Variant& scratch) {
-  if (statement->NodeKind() == TExprKind::Func) {
-    TFuncExpr* call = static_cast<TFuncExpr*>(statement);
-    TCompletion completion;
-    if (call->Fast().RunStatement(*call, completion)) return completion;
-    if (call->Func->IsStatement()) return call->Execute();
+  if (statement->NodeKind() != TExprKind::Func) {
+    statement->EvalNode(scratch);
+    return TCompletion::Normal;
   }
-  statement->EvalNode(scratch);
+  TFuncExpr* call = static_cast<TFuncExpr*>(statement);
+  TCompletion completion;
+  if (call->Fast().RunStatement(*call, completion)) return completion;
+  if (call->Func->IsStatement()) return call->Execute();
+  call->EvalCalls(scratch);
   return TCompletion::Normal;
 }
 
@@ -205,7 +196,7 @@ struct TRunOnNodes {
   TCompletion operator()(TExprList args, size_t k, Variant& scratch) const {
     return RunStatement(args[k], scratch);
   }
-  bool Holds(TExprList args, Variant& scratch) const { return ConditionHolds(args[0], scratch); }
+  bool Holds(TExprList args, Variant& scratch) const { return IsTrue(args[0], scratch); }
   bool Tests(TExprList args, Variant& scratch) const { return IsTrue(args[0], scratch); }
 };
 

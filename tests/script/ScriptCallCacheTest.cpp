@@ -1,9 +1,9 @@
 // The cached paths of the call protocol (kept matches, direct calls, appends in place, flat code) against
 // the general path: the same scripts run with the caches on and off (SetCallCaches) must print the same
 // bytes and end with the same error at the same position, under a host that counts its message passes and
-// under the quiet one. Flat code makes one message pass for the calls it stands for, so the cached paths
-// make no more passes than the calls. The scripts come from a generated table mixing the value kinds, node
-// kinds and operators, plus cases that break a cache's guard in mid-run.
+// under the quiet one, and with the same message passes and questions to the host where the host's count
+// spans every run of flat code (ExpectSameCounts). The scripts come from a generated table mixing the value
+// kinds, node kinds and operators, plus cases that break a cache's guard in mid-run.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -110,10 +110,11 @@ struct TOutcome {
   std::string output;
   std::string error;
   int processed = 0;
+  int asked = 0;
 };
 
-// The hosts a script runs under: the quiet default, with which the calls also run as flat code, and a
-// counting host looked at at every call or at every eighth, with which flat code makes no look of its own.
+// The hosts a script runs under: the quiet default, and a counting host looked at at every call or at every
+// eighth.
 constexpr uint32_t kQuietHost = 0, kEveryCall = 1, kEveryEighthCall = 8;
 
 // One script run from a fresh registry and component, with the caches on or off, under one of those hosts.
@@ -143,15 +144,32 @@ TOutcome RunOnce(const std::string& text, bool caches, bool blocking = false,
   } catch (const std::exception& e) {
     outcome.error = e.what();
   }
-  if (host) outcome.processed = host->processed;
+  if (host) {
+    outcome.processed = host->processed;
+    outcome.asked = host->asked;
+  }
   SetCallCaches(true);
   return outcome;
 }
 
+// The counts of the counting host with the caches on and off. Flat code counts as the calls it stands for,
+// so under a host looked at every eighth call, more than any flat code here stands for, the passes and the
+// questions come where the calls would make them. Under a host looked at at every call, a run of flat code
+// makes one of each for its calls, so the cached paths make no more than the calls.
+void ExpectSameCounts(const TOutcome& cached, const TOutcome& general, uint32_t callsPerLook,
+                      const std::string& text) {
+  if (callsPerLook == kEveryEighthCall) {
+    EXPECT_EQ(cached.processed, general.processed) << text;
+    EXPECT_EQ(cached.asked, general.asked) << text;
+  } else if (general.error.find(SScriptStopped) == std::string::npos) {
+    // A stop may land at the call after a flat run rather than inside it, and the passes counted move with
+    // it.
+    EXPECT_LE(cached.processed, general.processed) << text;
+  }
+}
+
 // The script's outcome with the caches on and off, under the counting host and (when no message pass is to
 // change anything) under the quiet one and one looked at every eighth call.
-// `callsPerLook` is the counting host's; a host looked at every so many calls suits only scripts without flat
-// code where `onProcess` changes anything, as flat code makes no pass of its own there while its calls would.
 void ExpectSamePaths(const std::string& text, bool blocking = false,
                      const std::function<void(TScript&, int)>& onProcess = {},
                      uint32_t callsPerLook = kEveryCall) {
@@ -159,16 +177,17 @@ void ExpectSamePaths(const std::string& text, bool blocking = false,
   const TOutcome general = RunOnce(text, false, blocking, onProcess, callsPerLook);
   EXPECT_EQ(cached.output, general.output) << text;
   EXPECT_EQ(cached.error, general.error) << text;
-  // A stop may land at the call after a flat run rather than inside it, and the passes counted move with it.
-  if (general.error.find(SScriptStopped) == std::string::npos) {
-    EXPECT_LE(cached.processed, general.processed) << text;
-  }
+  ExpectSameCounts(cached, general, callsPerLook, text);
   if (onProcess) return;
-  for (uint32_t host : {kQuietHost, kEveryEighthCall}) {
-    const TOutcome flat = RunOnce(text, true, blocking, {}, host);
-    EXPECT_EQ(flat.output, general.output) << "host looked at every " << host << ": " << text;
-    EXPECT_EQ(flat.error, general.error) << "host looked at every " << host << ": " << text;
-  }
+  const TOutcome quiet = RunOnce(text, true, blocking, {}, kQuietHost);
+  EXPECT_EQ(quiet.output, general.output) << "quiet host: " << text;
+  EXPECT_EQ(quiet.error, general.error) << "quiet host: " << text;
+  if (callsPerLook == kEveryEighthCall) return;
+  const TOutcome eighth = RunOnce(text, true, blocking, {}, kEveryEighthCall);
+  const TOutcome eighthGeneral = RunOnce(text, false, blocking, {}, kEveryEighthCall);
+  EXPECT_EQ(eighth.output, general.output) << "host looked at every eighth call: " << text;
+  EXPECT_EQ(eighth.error, general.error) << "host looked at every eighth call: " << text;
+  ExpectSameCounts(eighth, eighthGeneral, kEveryEighthCall, text);
 }
 
 // Values of every kind, as constants and as what variables and array elements hold.
@@ -276,8 +295,7 @@ TEST(ScriptCallCacheTest, LoopsAndBlocksOfSeveralStatementsWithSignalsAndErrors)
       "i := 0; WHILE i < 4 DO BEGIN i := i + 1; IF i = 3 THEN Retype('i', 2.5); Print(i) END",
   };
   for (const char* text : cases) ExpectSamePaths(text);
-  // A stop requested from a message pass in the middle of such a loop ends the run at the same call. Their
-  // statements hold no operators, whose flat code would make fewer passes than their calls.
+  // A stop requested from a message pass in the middle of such a loop ends the run at the same call.
   for (uint32_t host : {kEveryCall, kEveryEighthCall}) {
     for (int at : {2, 9, 30}) {
       const auto stopAt = [at](TScript& script, int processed) {

@@ -9,6 +9,7 @@
 #include "ScriptTestFunctions.h"
 #include "script/Script.h"
 #include "script/ScriptExceptions.h"
+#include "script/ScriptExpressions.h"
 
 namespace halvane::test {
 namespace {
@@ -67,20 +68,30 @@ TEST(ScriptHostLooks, PassesAndQuestionsComeEveryNthCall) {
   EXPECT_GE(host.asked, everyCallPasses / kEvery);
 }
 
+// The second text's assignment runs as flat code once its sites have matched; it counts as its calls, so the
+// host is asked as often as with the caches off, where the calls themselves run (the fourth pass is Tick's,
+// and the stop lands at the flat code's look).
 TEST(ScriptHostLooks, TerminatingInAPassStopsAtTheNextCall) {
   for (const char* text : {"WHILE TRUE DO Tick", "i := 0; WHILE TRUE DO BEGIN Tick; i := i + 1 END"}) {
-    for (int passes : {1, 2, 7, 50}) {
-      FakeScriptHost host(kEvery);
-      TTicking component;
-      int ticksAtThePass = -1;
-      host.onProcess = [&] {
-        if (host.processed != passes) return;
-        host.terminated = true;
-        ticksAtThePass = component.ticks;
-      };
-      EXPECT_TRUE(IsStop(component.Run(text))) << text << passes;
-      EXPECT_EQ(component.ticks, ticksAtThePass) << text << passes;
-      EXPECT_EQ(host.processed, passes) << text << passes;
+    for (int passes : {1, 2, 4, 7, 50}) {
+      int asked[2] = {0, 0};
+      for (const bool caches : {false, true}) {
+        SetCallCaches(caches);
+        FakeScriptHost host(kEvery);
+        TTicking component;
+        int ticksAtThePass = -1;
+        host.onProcess = [&] {
+          if (host.processed != passes) return;
+          host.terminated = true;
+          ticksAtThePass = component.ticks;
+        };
+        EXPECT_TRUE(IsStop(component.Run(text))) << text << passes;
+        EXPECT_EQ(component.ticks, ticksAtThePass) << text << passes;
+        EXPECT_EQ(host.processed, passes) << text << passes;
+        asked[caches] = host.asked;
+        SetCallCaches(true);
+      }
+      EXPECT_EQ(asked[true], asked[false]) << text << passes;
     }
   }
 }

@@ -3,13 +3,20 @@
 // show where the calls between the signal and the loop that takes it were cut short; and IF, ELSE and FOR
 // statements, with errors raised inside them, which take a shorter way once their sites have matched. The
 // counts were taken from the engine as it raised every signal as an exception and ran every statement through
-// the whole call protocol, and the shorter ways must keep them.
+// the whole call protocol, and the shorter ways must keep them. Under the host looked at at every call, a run
+// of flat code makes one stop question and one message pass for the calls it stands for. Under the host
+// looked at every eighth call, flat code counts as the calls it stands for, so the counts and where a stop
+// lands are those of the calls themselves, as with the caches off, and the column was taken so. (While flat
+// code made no looks of its own under such a host, nine of its cases counted fewer passes or questions, one
+// counted one question more, and the second table's stop in the fifth pass landed an iteration later, at
+// BEGIN.)
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "script/Script.h"
+#include "script/ScriptExpressions.h"
 #include "script/ScriptFormat.h"
 #include "tests/script/FakeScriptHost.h"
 #include "tests/script/ScriptTestFunctions.h"
@@ -67,6 +74,22 @@ TSignalOutcome RunUnder(const std::string& text, uint32_t callsPerLook, int stop
   return outcome;
 }
 
+// The same run with every call through the whole protocol (no kept matches, no flat code).
+TSignalOutcome RunGeneralUnder(const std::string& text, uint32_t callsPerLook, int stopAt = 0) {
+  SetCallCaches(false);
+  const TSignalOutcome outcome = RunUnder(text, callsPerLook, stopAt);
+  SetCallCaches(true);
+  return outcome;
+}
+
+void ExpectSameOutcome(const TSignalOutcome& outcome, const TSignalOutcome& general,
+                       const std::string& what) {
+  EXPECT_EQ(outcome.output, general.output) << what;
+  EXPECT_EQ(outcome.ended, general.ended) << what;
+  EXPECT_EQ(outcome.processed, general.processed) << what;
+  EXPECT_EQ(outcome.asked, general.asked) << what;
+}
+
 struct TSignalCase {
   const char* text;
   const char* output;
@@ -82,10 +105,10 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
       {"FOR i := 1 TO 5 DO BEGIN IF i = 3 THEN break; Print(i) END; Print(i)", "1 \n2 \n3 \n", "true", 14, 17,
        1, 3},
       {"i := 0; WHILE i < 6 DO BEGIN i := i + 1; IF i mod 2 = 0 THEN continue; Print(i) END; Print(i)",
-       "1 \n3 \n5 \n6 \n", "true", 42, 51, 4, 7},
+       "1 \n3 \n5 \n6 \n", "true", 42, 51, 6, 12},
       {"i := 0; REPEAT i := i + 1; IF i > 4 THEN BEGIN Print('b'); break END ELSE IF i = 2 THEN continue; "
        "Print(i) UNTIL FALSE; Print(i)",
-       "1 \n3 \n4 \nb \n5 \n", "true", 34, 40, 3, 6},
+       "1 \n3 \n4 \nb \n5 \n", "true", 34, 40, 4, 7},
       {"FOR i := 1 TO 3 DO FOR j := 1 TO 3 DO BEGIN IF j = 2 THEN continue; IF i = 2 THEN break; Print(i, j) "
        "END; Print(i, j)",
        "1 1 \n1 3 \n3 1 \n3 3 \n4 4 \n", "true", 44, 53, 5, 8},
@@ -94,9 +117,9 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
        "1 \ne \n", "true", 9, 20, 1, 4},
       {"i := 0; REPEAT i := i + 1; FOR j := 1 TO 2 DO REPEAT IF j = 2 THEN break ELSE BEGIN j := j + 1; "
        "continue END UNTIL FALSE; Print(i) UNTIL i = 3",
-       "1 \n2 \n3 \n", "true", 40, 55, 4, 8},
+       "1 \n2 \n3 \n", "true", 40, 55, 5, 9},
       {"x := 0; WHILE TRUE DO BEGIN x := x + 1; IF x * 2 > 10 THEN break END; Print(x)", "6 \n", "true", 35,
-       38, 3, 6},
+       38, 5, 9},
       {"Print(1); break; Print(2)", "1 \n", "EBreak", 1, 3, 0, 1},
       {"Print(1); continue; Print(2)", "1 \n", "EContinue", 1, 3, 0, 1},
       {"IF TRUE THEN BEGIN Print(1); BEGIN break END; Print(2) END; Print(3)", "1 \n", "EBreak", 1, 6, 0, 1},
@@ -106,7 +129,7 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
        10, 13, 1, 3},
       {"i := 0; WHILE TRUE DO BEGIN i := i + 1; IF i > 2 THEN BEGIN BEGIN Print(i); Brk END END END; "
        "Print(i)",
-       "3 \n3 \n", "true", 19, 24, 2, 5},
+       "3 \n3 \n", "true", 19, 24, 2, 4},
       {"Print(0); Brk; Print(1)", "0 \n", "EBreak", 1, 3, 0, 1},
       {"FOR i := 1 TO 3 DO BEGIN IF i = 2 THEN break END; Print(i); z := 0; x := 1 div z", "2 \n",
        "Runtimeerror: Division by zero [Position 76]", 8, 14, 1, 3},
@@ -118,23 +141,23 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
       {"SetArray(a, INTEGER, 5); s := 0; FOR i := 0 TO 6 DO IF a[i] > 0 THEN s := s + 1 ELSE a[i] := i; "
        "Print(s)",
        "", "Runtimeerror: Array index (5) out of bounds (dimension 1 has bounds [0..4]) [Position 56]", 22,
-       29, 2, 4},
+       29, 2, 6},
       {"n := 0; FOR i := 1 TO 20 DO IF i mod 3 = 0 THEN n := n + 1 ELSE IF i mod 5 = 0 THEN n := n + 10 ELSE "
        "IF i > 18 THEN break; Print(n)",
-       "26 \n", "true", 121, 125, 14, 22},
+       "26 \n", "true", 121, 125, 19, 32},
       {"b := TRUE; FOR i := 1 TO 6 DO BEGIN IF b THEN Print(i) ELSE BEGIN b := NOT b; continue END; b := NOT "
        "b END",
        "1 \n3 \n5 \n", "true", 28, 40, 3, 6},
       {"FOR i := 1 TO 3 DO FOR j := i TO 3 DO IF (i + j) mod 2 = 0 THEN Print(i, j)",
-       "1 1 \n1 3 \n2 2 \n3 3 \n", "true", 34, 34, 4, 6},
+       "1 1 \n1 3 \n2 2 \n3 3 \n", "true", 34, 34, 5, 7},
       {"FOR i := 1 TO 4 DO BEGIN IF i = 3 THEN y := 'a'; IF i < 3 THEN y := i; Print(y) END", "1 \n2 \n",
        "Runtimeerror: Variable Y expects type INTEGER instead of type STRING. [Position 40]", 17, 22, 2, 4},
       {"i := 0; REPEAT i := i + 1; IF i mod 2 = 0 THEN continue ELSE IF i > 7 THEN exit; Print(i) UNTIL "
        "FALSE",
-       "1 \n3 \n5 \n7 \n", "true", 48, 61, 5, 11},
+       "1 \n3 \n5 \n7 \n", "true", 48, 61, 7, 13},
       {"n := 5; FOR i := 1 TO n DO BEGIN n := n - 1; FOR j := n DOWNTO 1 DO IF j = 2 THEN break ELSE "
        "Print(i, j) END",
-       "1 4 \n1 3 \n2 3 \n4 1 \n", "true", 44, 50, 5, 8},
+       "1 4 \n1 3 \n2 3 \n4 1 \n", "true", 44, 50, 5, 9},
       {"z := 0; FOR i := 1 TO 3 DO IF 10 div (2 - i) > z THEN Print(i)", "1 \n",
        "Runtimeerror: Division by zero [Position 34]", 8, 13, 1, 2},
   };
@@ -149,6 +172,7 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
     EXPECT_EQ(eighth.ended, c.ended) << c.text;
     EXPECT_EQ(eighth.processed, c.processedEighth) << c.text;
     EXPECT_EQ(eighth.asked, c.askedEighth) << c.text;
+    ExpectSameOutcome(eighth, RunGeneralUnder(c.text, 8), c.text);
   }
 }
 
@@ -170,9 +194,9 @@ TEST(ScriptLoopSignalsTest, AStopInALoopThatContinuesAndBreaksLandsAtTheSameCall
       {3, 1, "", "Runtimeerror: Script stopped. [Position 58]", 3, 7},
       {3, 8, "1 \n2 \n4 \n", "Runtimeerror: Script stopped. [Position 22]", 3, 6},
       {5, 1, "1 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 10},
-      {5, 8, "1 \n2 \n4 \n5 \n7 \n", "Runtimeerror: Script stopped. [Position 22]", 5, 9},
+      {5, 8, "1 \n2 \n4 \n5 \n", "Runtimeerror: Script stopped. [Position 58]", 5, 9},
       {8, 1, "1 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 10},
-      {8, 8, "1 \n2 \n4 \n5 \n7 \n8 \n10 \n11 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 13},
+      {8, 8, "1 \n2 \n4 \n5 \n7 \n8 \n10 \n", "Runtimeerror: Script stopped. [Position 22]", 8, 13},
   };
   for (const TStopCase& c : cases) {
     const TSignalOutcome outcome = RunUnder(text, c.callsPerLook, c.stopAt);
@@ -180,6 +204,9 @@ TEST(ScriptLoopSignalsTest, AStopInALoopThatContinuesAndBreaksLandsAtTheSameCall
     EXPECT_EQ(outcome.ended, c.ended) << c.stopAt << " " << c.callsPerLook;
     EXPECT_EQ(outcome.processed, c.processed) << c.stopAt << " " << c.callsPerLook;
     EXPECT_EQ(outcome.asked, c.asked) << c.stopAt << " " << c.callsPerLook;
+    if (c.callsPerLook == 8) {
+      ExpectSameOutcome(outcome, RunGeneralUnder(text, 8, c.stopAt), std::to_string(c.stopAt));
+    }
   }
 }
 

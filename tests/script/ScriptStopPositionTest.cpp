@@ -77,14 +77,18 @@ TEST(ScriptStopPosition, AStopLandsAtTheNextCall) {
   }
 }
 
-// A host looked at every so many calls sees the stop later, but a loop's own test still names the call that
-// comes next, flat code or not.
+// A host looked at every so many calls sees the stop later, but still at the call that comes next: a loop's
+// own test names it, and a run of flat code, which counts as the calls it stands for, makes the pass where
+// they would and leaves the stop to the call after it.
 TEST(ScriptStopPosition, ALoopNamesItsNextCallUnderAHostLookedAtSeldom) {
   const TStopCase cases[] = {
       {"WHILE TRUE DO x := 1", 1, "x := 1"},
       {"x := 0; WHILE TRUE DO x := x + 1", 1, "x := x"},
       {"x := 0; WHILE x >= 0 DO x := x + 1", 1, ">= 0"},
-      {"FOR i := 1 TO 100000 DO BEGIN x := i; y := x * 2 END", 1, "BEGIN"},
+      // Five calls an iteration, the FOR's own step among them: the 256th pass counted is the first
+      // assignment's. With a sixth, it is the last assignment's, and the loop's test names the next call.
+      {"FOR i := 1 TO 100000 DO BEGIN x := i; y := x * 2 END", 1, "y := x"},
+      {"FOR i := 1 TO 100000 DO BEGIN x := i; y := x * 2; z := 0 END", 1, "BEGIN"},
   };
   for (const TStopCase& c : cases) {
     SCOPED_TRACE(c.text);
