@@ -667,6 +667,11 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "SetArray(a, INTEGER, 6); FOR r := 1 TO 5 DO BEGIN i := 0; WHILE i < 3 DO BEGIN IF a[r + i] = 0 THEN "
       "a[r + i] := r ELSE a[r] := a[r] + 1; i := i + 1 END; Print(r) END",
       "z := 3; FOR r := 1 TO 5 DO BEGIN z := z - 1; IF 12 div z > 4 THEN Print('big') ELSE Print(z) END",
+      // Indices that are a variable plus or minus a constant: wrapping around, and of another kind.
+      "SetArray(a, INTEGER, 3); k := -1; FOR r := 1 TO 4 DO BEGIN a[k + 1] := a[1 + k] + r; Print(a[k + 1], "
+      "a[k - -1]); IF r = 2 THEN k := 2147483647 END",
+      "SetArray(a, INTEGER, 3); k := 1; FOR r := 1 TO 4 DO BEGIN a[k - 1] := r; Print(a[k - 1]); IF r = 2 "
+      "THEN Retype('k', 1.5) END",
       "x := 2147483640; FOR r := 1 TO 4 DO BEGIN i := 0; REPEAT x := x + 1; i := i + 1 UNTIL i = 3; "
       "Print(x) END",
       "FOR r := 1 TO 4 DO BEGIN f := 1.0; i := 0; WHILE i < 20 DO BEGIN i := i + 1; IF f > 0.5 THEN "
