@@ -4,7 +4,9 @@
 #include <new>
 
 #include "script/ScriptCompiler.h"
+#include "script/ScriptExpressions.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptTokenizer.h"
 
 namespace halvane {
 
@@ -30,6 +32,8 @@ class TScript::TRunningGuard {
  private:
   TScript& script_;
 };
+
+TScript::TScript() = default;
 
 TScript::~TScript() {
   ClearPredefined();

@@ -1,6 +1,8 @@
 // TScript, the component a host uses to run scripts: it holds the text and a link to a function registry,
 // compiles the text on demand, owns the compiled tree and the script's data items, runs the tree and decides
 // whether script errors go to the caller or into a message box. The console runs every line through one.
+// A host needs this, the registry (ScriptFuncs.h) and its commands (ScriptDeclaration.h); the compiled tree
+// and the compiler stay behind it.
 #pragma once
 
 #include <memory>
@@ -8,15 +10,17 @@
 #include <vector>
 
 #include "script/ScriptDataItems.h"
-#include "script/ScriptExpressions.h"
-#include "script/ScriptRegistry.h"
-#include "script/ScriptTokenizer.h"
+#include "script/ScriptExceptions.h"
+#include "script/ScriptFuncs.h"
 
 namespace halvane {
 
+class TFuncExpr;
+class TTokenizer;
+
 class TScript : private IFuncsObserver {
  public:
-  TScript() = default;
+  TScript();
   ~TScript();
   TScript(const TScript&) = delete;
   TScript& operator=(const TScript&) = delete;

@@ -2,7 +2,40 @@
 
 #include <functional>
 
+#include "math/TextCase.h"
+
 namespace halvane {
+
+TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
+
+void TDataItem::SetValue(const Variant&) {}
+
+void TDataItem::Clear() {}
+
+TConstant::TConstant(std::string_view name, const Variant& value) : TDataItem(name) {
+  TConstant::SetValue(value);
+}
+
+void TConstant::SetValue(const Variant& value) {
+  TypeFlags = TypeOfValue(value);
+  Value = value;
+}
+
+TVariable::TVariable(std::string_view name) : TDataItem(name) {
+  TypeFlags = VAR | VOID;
+}
+
+// A copy into the value held before reuses its storage: a String variable assigned in a loop keeps its
+// buffer.
+void TVariable::SetValue(const Variant& value) {
+  TypeFlags = TypeOfValue(value) | VAR;
+  Value = value;
+}
+
+void TVariable::Clear() {
+  Value.Clear();
+  TypeFlags = VAR | VOID;
+}
 
 namespace {
 

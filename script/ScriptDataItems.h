@@ -1,16 +1,49 @@
-// The data items a script's text can name: the host's predefined items first, then the constants and
-// variables the compiler made for the script, in that order, found by name through a hash index. The script
-// component owns one table and hands it to the compiler, which needs nothing else of the component.
+// The data items a script's text can name, constants and variables, and their table: the host's predefined
+// items first, then the constants and variables the compiler made for the script, in that order, found by
+// name through a hash index. The script component owns one table and hands it to the compiler, which needs
+// nothing else of the component.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "script/ScriptExpressions.h"
+#include "script/ScriptVariant.h"
 
 namespace halvane {
+
+// A named slot holding a value. The script component owns every item.
+class TDataItem {
+ public:
+  explicit TDataItem(std::string_view name);  // the name is kept in upper case
+  virtual ~TDataItem() = default;
+  TDataItem(const TDataItem&) = delete;
+  TDataItem& operator=(const TDataItem&) = delete;
+
+  virtual void SetValue(const Variant& value);
+  virtual void Clear();
+
+  std::string Name;
+  int TypeFlags = VOID;
+  bool Predefined = false;  // supplied by a host: survives recompiling and is not reset by a run
+  Variant Value;
+};
+
+class TConstant : public TDataItem {
+ public:
+  TConstant(std::string_view name, const Variant& value);
+  void SetValue(const Variant& value) override;  // the flags of the value, without VAR
+};
+
+// Holds nothing (VAR VOID) until its first assignment.
+class TVariable : public TDataItem {
+ public:
+  explicit TVariable(std::string_view name);
+  void SetValue(const Variant& value) override;  // the flags of the value plus VAR
+  void Clear() override;
+};
 
 class TDataItems {
  public:

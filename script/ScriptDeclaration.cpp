@@ -1,5 +1,7 @@
 #include "script/ScriptDeclaration.h"
 
+#include "script/ScriptTokenizer.h"
+
 namespace halvane {
 
 TCompFunction::TCompFunction(std::string_view name, int resultType) : TFunction(name, resultType) {}
@@ -14,6 +16,8 @@ void TCompFunction::Eval(int pat, TExprList args, Variant& result) {
     throw ERTE(FillMessage("Can't evaluate function %s. Event OnEval/OnExEval not definied!", {Name()}));
   }
 }
+
+TFunc::TFunc() = default;
 
 TFunc::~TFunc() {
   if (registered_ && funcs_) funcs_->Remove(registered_);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "script/ScriptRegistry.h"
-#include "script/ScriptTokenizer.h"
 
 namespace halvane {
 
 class TFunc;
+class TTokenizer;
 
 using TOnEvalEvent = std::function<void(TFunc* sender, TArgList& args, Variant& result)>;
 using TOnExEvalEvent = std::function<void(TFunc* sender, int pat, TArgList& args, Variant& result)>;
@@ -33,7 +33,7 @@ class TCompFunction : public TFunction {
 // the command as declared at that moment).
 class TFunc : private IFuncsObserver {
  public:
-  TFunc() = default;
+  TFunc();
   ~TFunc();
   TFunc(const TFunc&) = delete;
   TFunc& operator=(const TFunc&) = delete;

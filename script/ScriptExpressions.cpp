@@ -30,37 +30,6 @@ void SetCallCaches(bool enabled) {
   detail::callCachesEnabled = enabled;
 }
 
-TDataItem::TDataItem(std::string_view name) : Name(UpperCase(name)) {}
-
-void TDataItem::SetValue(const Variant&) {}
-
-void TDataItem::Clear() {}
-
-TConstant::TConstant(std::string_view name, const Variant& value) : TDataItem(name) {
-  TConstant::SetValue(value);
-}
-
-void TConstant::SetValue(const Variant& value) {
-  TypeFlags = TypeOfValue(value);
-  Value = value;
-}
-
-TVariable::TVariable(std::string_view name) : TDataItem(name) {
-  TypeFlags = VAR | VOID;
-}
-
-// A copy into the value held before reuses its storage: a String variable assigned in a loop keeps its
-// buffer.
-void TVariable::SetValue(const Variant& value) {
-  TypeFlags = TypeOfValue(value) | VAR;
-  Value = value;
-}
-
-void TVariable::Clear() {
-  Value.Clear();
-  TypeFlags = VAR | VOID;
-}
-
 TExpr::TExpr(TExprKind kind, int position) : Position(position), kind_(kind) {}
 
 std::string_view TExpr::Name() const {
@@ -241,6 +210,13 @@ void TCallSite::TakeComputed(TExprList args, std::span<const int> effective) {
   }
 }
 
+bool TCallSite::KeptNearMatch(int (&flags)[2]) const {
+  if (!Cached || !FewWatched) return false;
+  flags[0] = matched_[0];
+  flags[1] = matched_[1];
+  return true;
+}
+
 void TCallSite::RecordFlags() {
   for (int i = 0; i < 2; ++i) matched_[i] = *near_[i];
   if (FewWatched) return;
@@ -289,13 +265,15 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
 // parent's destructor: a call's arguments that are calls wait in a list linked through the calls themselves,
 // so that freeing a tree of any depth neither recurses nor allocates (it may run when memory has run out).
 TFuncExpr::~TFuncExpr() {
+  delete site_;
   TFuncExpr* pending = nullptr;
   TakeArgs(pending);
   while (pending) {
     TFuncExpr* call = pending;
     pending = call->nextToFree_;
+    call->site_ = nullptr;  // the link; its site went when it was linked
     call->TakeArgs(pending);
-    delete call;  // with no arguments left
+    delete call;  // with no arguments and no site left
   }
 }
 
@@ -303,6 +281,7 @@ void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
   for (TExpr* arg : Args()) {
     if (arg->NodeKind() == TExprKind::Func) {
       TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
+      delete inner->site_;
       inner->nextToFree_ = pending;
       pending = inner;
     } else {
@@ -339,16 +318,62 @@ void TFuncExpr::Eval(Variant& value) {
   RunCall(value);
 }
 
+// The first call's site goes with the call; what the node keeps of it is the flags its match was made for.
+template <class Run>
+void TFuncExpr::RunFirstCall(Run run) {
+  firstCall_ = TFirstCall::Made;
+  TCallSite first;
+  first.Prepare(Args());
+  try {
+    run(first);
+  } catch (...) {
+    KeepFirstMatch(first);
+    throw;
+  }
+  KeepFirstMatch(first);
+}
+
+void TFuncExpr::KeepFirstMatch(const TCallSite& first) {
+  if (first.KeptNearMatch(firstFlags_)) firstCall_ = TFirstCall::Matched;
+}
+
+bool TFuncExpr::MakeSite() {
+  const bool made = !site_;
+  if (made) site_ = new TCallSite;
+  site_->Prepare(Args());
+  return made && firstCall_ == TFirstCall::Matched && site_->NearFlagsAre(firstFlags_);
+}
+
 void TFuncExpr::CallGeneral(Variant& value) {
-  const TExprList args = Args();
-  if (!site_.PreparedFor(args)) site_.Prepare(args);
-  Func->CallOnSite(args, value, site_);
+  if (HasSite()) {
+    Func->CallOnSite(Args(), value, *site_);
+  } else {
+    CallWithoutSite(value);
+  }
+}
+
+void TFuncExpr::CallWithoutSite(Variant& value) {
+  if (firstCall_ == TFirstCall::None) {
+    RunFirstCall([&](TCallSite& first) { Func->CallOnSite(Args(), value, first); });
+    return;
+  }
+  const bool firstMatchHolds = MakeSite();
+  Func->CallOnSite(Args(), value, *site_);
+  if (firstMatchHolds && site_->Direct) fast_.Learn(*this);
 }
 
 TCompletion TFuncExpr::ExecuteGeneral() {
-  const TExprList args = Args();
-  if (!site_.PreparedFor(args)) site_.Prepare(args);
-  return Func->ExecuteOnSite(args, site_);
+  return HasSite() ? Func->ExecuteOnSite(Args(), *site_) : ExecuteWithoutSite();
+}
+
+TCompletion TFuncExpr::ExecuteWithoutSite() {
+  TCompletion completion = TCompletion::Normal;
+  if (firstCall_ == TFirstCall::None) {
+    RunFirstCall([&](TCallSite& first) { completion = Func->ExecuteOnSite(Args(), first); });
+    return completion;
+  }
+  MakeSite();
+  return Func->ExecuteOnSite(Args(), *site_);
 }
 
 void TFuncExpr::RethrowAsCall() const {

@@ -627,8 +627,8 @@ class TBuilder {
   // A call whose site keeps its match and has a direct call: its pattern fitted the flags the code is made
   // for, and its work is the built-in's on the values.
   static bool Matched(TFuncExpr& call) {
-    const TCallSite& site = call.Site();
-    return site.PreparedFor(call.Args()) && site.Direct && site.MatchHolds();
+    const TCallSite* site = call.Site();
+    return site && site->PreparedFor(call.Args()) && site->Direct && site->MatchHolds();
   }
 
   TOperand Call(TFuncExpr& call) {

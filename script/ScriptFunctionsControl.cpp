@@ -70,8 +70,8 @@ void DirectSetAppend(TExprList args, Variant& result) {
   TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
   TExpr* tailNode = join.Args()[1];
   Variant& held = target.Item->Value;
-  const TCallSite& site = join.Site();
-  if (!site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String) {
+  const TCallSite* site = join.Site();
+  if (!site || !site->MatchHolds() || site->Pattern != 1 || held.Kind() != TVarKind::String) {
     DirectSet<true, TExprKind::Func>(args, result);
     return;
   }
@@ -136,10 +136,10 @@ void DirectSetElementAppend(TExprList args, Variant& result) {
   TArrayExpr& target = *static_cast<TArrayExpr*>(args[0]);
   TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
   TArrayExpr& head = *static_cast<TArrayExpr*>(join.Args()[0]);
-  const TCallSite& site = join.Site();
+  const TCallSite* site = join.Site();
   const std::string* tail = StringTail(join.Args()[1]);
   const Variant& held = target.Item->Value;
-  if (!site.MatchHolds() || site.Pattern != 1 || !tail || join.Func->PassDue() ||
+  if (!site || !site->MatchHolds() || site->Pattern != 1 || !tail || join.Func->PassDue() ||
       held.Kind() != TVarKind::Array || held.AsArray().ElementFlag() != STRING) {
     DirectSet<false, TExprKind::Func>(args, result);
     return;

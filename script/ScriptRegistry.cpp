@@ -189,7 +189,11 @@ void TFunction::Match(TExprList args, TCallSite& site, bool statement) const {
   site.Pattern = static_cast<int16_t>(pattern);
   site.Cached = detail::callCachesEnabled;
   if (site.Cached) site.Direct = Bind(pattern, args, effective);
-  if (NeedsComputedArguments(site, statement)) site.TakeComputed(args, effective);
+  if (NeedsComputedArguments(site, statement)) {
+    site.TakeComputed(args, effective);
+  } else if (statement) {
+    site.OwnNodes = true;  // the statement reads its values itself
+  }
 }
 
 void detail::RaiseStop() {

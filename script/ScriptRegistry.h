@@ -1,4 +1,4 @@
-// Functions and the registry that holds a script's functions by name. Every statement, operator and host
+// Functions and their call protocol. Every statement, operator and host
 // command of a script is a call of a TFunction through its call protocol (stop test, argument typing, pattern
 // matching, eager or lazy arguments, result check, message processing). Built-ins and host commands derive
 // from TFunction.
@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
+#include "script/ScriptFuncs.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptStack.h"
 #include "script/ScriptTypes.h"
@@ -108,52 +108,6 @@ class TFunction {
   std::vector<std::unique_ptr<TTypes>> patterns_;
 };
 
-// Told when a registry it refers to is being destroyed, after the registry has freed its functions.
-class IFuncsObserver {
- public:
-  virtual void FuncsRemoved(TFuncs& funcs) = 0;
-
- protected:
-  ~IFuncsObserver() = default;
-};
-
-// The registry: owns its functions, in the order of adding, and finds them by upper-case name.
-class TFuncs {
- public:
-  TFuncs();  // registers the built-in functions (defined by the built-ins' library, ScriptFunctions.cpp)
-  ~TFuncs();
-  TFuncs(const TFuncs&) = delete;
-  TFuncs& operator=(const TFuncs&) = delete;
-
-  // Takes the function; a name already registered raises "A function with this name (\"%s\") is already
-  // existing" (a plain exception) and the function is freed.
-  TFunction& Add(std::unique_ptr<TFunction> function);
-  // Takes the function out of the list and hands it back; null when it is not in the list.
-  std::unique_ptr<TFunction> Remove(TFunction* function);
-  // The first function with exactly this name (callers pass upper case), or null.
-  TFunction* Find(std::string_view name) const;
-  const std::vector<std::unique_ptr<TFunction>>& FunctionList() const { return functionList_; }
-
-  // While set, every call raises the stop signal. The script component clears it at each compile and run.
-  bool StopRequested() const { return stopRequested_; }
-  void SetStopRequested(bool stop);
-  // When false, every completed call lets the application process its pending messages.
-  bool Blocking() const { return blocking_; }
-  void SetBlocking(bool blocking) { blocking_ = blocking; }
-
-  void FreeNotification(IFuncsObserver* observer);
-  void RemoveFreeNotification(IFuncsObserver* observer);
-
- private:
-  std::vector<std::unique_ptr<TFunction>> functionList_;
-  // The functions by name, so that the compiler's lookup of every name it reads costs the same however many
-  // functions there are. The views are the functions' own names.
-  std::unordered_map<std::string_view, TFunction*> byName_;
-  std::vector<IFuncsObserver*> observers_;
-  bool stopRequested_ = false;
-  bool blocking_ = false;
-};
-
 // Every call runs these, so they are inline.
 namespace detail {
 [[noreturn]] void RaiseStop();
@@ -187,8 +141,8 @@ inline bool TFunction::StopFound() const {
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
-  if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(Args(), value);
+  if (site_ && site_->Direct && site_->FlagsHold()) {
+    site_->Direct(Args(), value);
     fast_.Learn(*this);
   } else {
     CallGeneral(value);
@@ -207,7 +161,7 @@ inline void TFuncExpr::EvalCalls(Variant& value) {
 }
 
 inline bool TFuncExpr::RunsOnItsNodes() {
-  return site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes());
+  return site_ && site_->MatchHolds() && site_->PassesOwnNodes();
 }
 
 inline TCompletion TFuncExpr::Execute() {
@@ -220,7 +174,7 @@ template <class OnNodes>
   try {
     Func->CheckStop();
     const TCompletion completion = RunsOnItsNodes()
-                                       ? onNodes(site_.Pattern, Args())  // what the site would pass
+                                       ? onNodes(site_->Pattern, Args())  // what the site would pass
                                        : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
