@@ -116,14 +116,14 @@ void BM_Lua(benchmark::State& state, const TText& text) {
   }
 }
 
-// The peak bytes a statement above what was in use before: the engine's through operator new, Lua's through
-// its allocator.
+// The peak bytes a statement: the engine's through operator new, Lua's through its allocator.
 double ScriptBytesAStatement(const TText& text) {
   const std::string source = ScriptText(text);
-  const uint64_t before = bench::HeapBytesInUse();
-  bench::ResetHeapPeak();
+  bench::CountHeapBytes(true);
   LoadScript(source);
-  return static_cast<double>(bench::HeapPeak() - before) / kStatements;
+  const int64_t peak = bench::HeapPeak();
+  bench::CountHeapBytes(false);
+  return static_cast<double>(peak) / kStatements;
 }
 
 double LuaBytesAStatement(const TText& text) {
