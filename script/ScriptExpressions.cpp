@@ -294,7 +294,7 @@ void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
 }
 
 int TFuncExpr::GetType() const {
-  return Func->ResultType();
+  return ResultType();
 }
 
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
