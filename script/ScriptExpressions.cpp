@@ -222,9 +222,15 @@ void TCallSite::RecordFlags() {
   for (TWatched& watched : more_->Watched) watched.Matched = *watched.TypeFlags;
 }
 
+// The list is taken last: should memory run out on the way, the site is prepared for no list and the next
+// call prepares it again.
 void TCallSite::Prepare(TExprList args) {
-  args_ = args.data();
-  count_ = static_cast<uint32_t>(args.size());
+  args_ = nullptr;
+  count_ = 0;
+  Pattern = -1;
+  Cached = false;
+  EagerReady = OwnNodes = false;
+  Direct = nullptr;
   if (more_) {
     more_->Passed.clear();
     more_->Eager.clear();
@@ -249,10 +255,8 @@ void TCallSite::Prepare(TExprList args) {
       Storage().Watched.push_back({flags, 0});
     }
   }
-  Pattern = -1;
-  Cached = false;
-  EagerReady = OwnNodes = false;
-  Direct = nullptr;
+  args_ = args.data();
+  count_ = static_cast<uint32_t>(args.size());
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
@@ -293,7 +297,7 @@ void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
 }
 
 int TFuncExpr::GetType() const {
-  return Func->ResultType();
+  return ResultType();
 }
 
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.

@@ -309,6 +309,8 @@ class TFuncExpr final : public TExpr {
   [[noreturn]] void RethrowAsCall() const;
 
   TFunction* Func;  // borrowed from the registry
+  // The function's result type, read from it (a function's never changes), so that a node keeps no copy.
+  int ResultType() const;
 
  private:
   // Eval's steps for a node that begins no long chain: the fast path, else RunCalls.

@@ -20,7 +20,7 @@ inline int ArgumentFlags(const TExpr& arg) {
     case TExprKind::Array:
       return static_cast<const TVarExpr&>(arg).Item->TypeFlags | ARRAY | VAR;
     case TExprKind::Func:
-      return static_cast<const TFuncExpr&>(arg).Func->ResultType() | FUNC;
+      return static_cast<const TFuncExpr&>(arg).ResultType() | FUNC;
   }
   return arg.GetType();
 }

@@ -163,6 +163,10 @@ inline bool TFuncExpr::RunsOnItsNodes() {
   return site_ && site_->MatchHolds() && site_->PassesOwnNodes();
 }
 
+inline int TFuncExpr::ResultType() const {
+  return Func->ResultType();
+}
+
 inline TCompletion TFuncExpr::Execute() {
   return ExecuteWith([this](int pat, TExprList args) { return Func->Execute(pat, args); });
 }
