@@ -3,8 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "script/ScriptStack.h"
-
 namespace halvane {
 
 struct TScriptCompiler::TOperator {
@@ -55,7 +53,6 @@ class TScriptCompiler::TDepthGuard {
 template <class Parse>
 std::unique_ptr<TExpr> TScriptCompiler::Nested(Parse parse) {
   TDepthGuard depth(*this);
-  if (StackIsLow()) return WithFreshStack(parse);
   return parse();
 }
 
@@ -221,7 +218,8 @@ std::unique_ptr<TExpr> TScriptCompiler::NestedExpression() {
 
 // t0 op0 t1 op1 ... tn groups to the right, t0 op0 (t1 op1 (... tn)): a - b - c is a - (b - c). The operands
 // are read in a loop, left to right, and the nodes made from the right, each folded as soon as its operands
-// are constants: what recursing along the chain would do, without a stack frame per operator.
+// are constants: what recursing along the chain would do, without a stack frame per operator. The nodes
+// that remain join their chain, which is then evaluated without recursion too.
 std::unique_ptr<TExpr> TScriptCompiler::ParseChain(
     std::span<const TOperator> level, std::unique_ptr<TExpr> (TScriptCompiler::*parseOperand)()) {
   auto operand = (this->*parseOperand)();
@@ -243,6 +241,7 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseChain(
     TLink link = std::move(links.back());
     links.pop_back();
     right = Operator(link.op->name, link.position, std::move(link.left), std::move(right));
+    if (right->NodeKind() == TExprKind::Func) static_cast<TFuncExpr&>(*right).JoinChain();
   }
   return right;
 }

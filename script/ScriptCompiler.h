@@ -35,7 +35,7 @@ class TScriptCompiler {
  private:
   class TDepthGuard;
 
-  // One level of nesting: counted, and parsed on a fresh stack when this one runs low.
+  // One level of nesting, counted: each recurses natively, so the limit bounds the stack a text takes.
   template <class Parse>
   std::unique_ptr<TExpr> Nested(Parse parse);
   // A chain of the level's operators over operands that `parseOperand` reads.

@@ -10,7 +10,6 @@
 #include "script/ScriptFlatCode.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
-#include "script/ScriptStack.h"
 
 namespace halvane {
 
@@ -210,15 +209,28 @@ void TCallSite::TakeComputed(TExprList args, std::span<const int> effective) {
   }
 }
 
+bool TCallSite::KeptNearMatch(int (&flags)[2]) const {
+  if (!Cached || !FewWatched) return false;
+  flags[0] = matched_[0];
+  flags[1] = matched_[1];
+  return true;
+}
+
 void TCallSite::RecordFlags() {
   for (int i = 0; i < 2; ++i) matched_[i] = *near_[i];
   if (FewWatched) return;
   for (TWatched& watched : more_->Watched) watched.Matched = *watched.TypeFlags;
 }
 
+// The list is taken last: should memory run out on the way, the site is prepared for no list and the next
+// call prepares it again.
 void TCallSite::Prepare(TExprList args) {
-  args_ = args.data();
-  count_ = static_cast<uint32_t>(args.size());
+  args_ = nullptr;
+  count_ = 0;
+  Pattern = -1;
+  Cached = false;
+  EagerReady = OwnNodes = false;
+  Direct = nullptr;
   if (more_) {
     more_->Passed.clear();
     more_->Eager.clear();
@@ -243,10 +255,8 @@ void TCallSite::Prepare(TExprList args) {
       Storage().Watched.push_back({flags, 0});
     }
   }
-  Pattern = -1;
-  Cached = false;
-  EagerReady = OwnNodes = false;
-  Direct = nullptr;
+  args_ = args.data();
+  count_ = static_cast<uint32_t>(args.size());
 }
 
 TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
@@ -258,13 +268,15 @@ TFuncExpr::TFuncExpr(TFuncs& funcs, int position, std::string_view name)
 // parent's destructor: a call's arguments that are calls wait in a list linked through the calls themselves,
 // so that freeing a tree of any depth neither recurses nor allocates (it may run when memory has run out).
 TFuncExpr::~TFuncExpr() {
+  delete site_;
   TFuncExpr* pending = nullptr;
   TakeArgs(pending);
   while (pending) {
     TFuncExpr* call = pending;
     pending = call->nextToFree_;
+    call->site_ = nullptr;  // the link; its site went when it was linked
     call->TakeArgs(pending);
-    delete call;  // with no arguments left
+    delete call;  // with no arguments and no site left
   }
 }
 
@@ -272,6 +284,7 @@ void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
   for (TExpr* arg : Args()) {
     if (arg->NodeKind() == TExprKind::Func) {
       TFuncExpr* inner = static_cast<TFuncExpr*>(arg);
+      delete inner->site_;
       inner->nextToFree_ = pending;
       pending = inner;
     } else {
@@ -284,7 +297,7 @@ void TFuncExpr::TakeArgs(TFuncExpr*& pending) {
 }
 
 int TFuncExpr::GetType() const {
-  return Func->ResultType();
+  return ResultType();
 }
 
 // The site is prepared at the first call rather than here, so that building a call of n arguments costs n.
@@ -304,20 +317,66 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> arg) {
 }
 
 void TFuncExpr::Eval(Variant& value) {
-  if (StackIsLow()) return WithFreshStack([&] { Eval(value); });  // a long operator chain is a deep tree
+  if (chainLength_ >= kLongChain) return EvalChain(value, true);
   RunCall(value);
 }
 
+// The first call's site goes with the call; what the node keeps of it is the flags its match was made for.
+template <class Run>
+void TFuncExpr::RunFirstCall(Run run) {
+  firstCall_ = TFirstCall::Made;
+  TCallSite first;
+  first.Prepare(Args());
+  try {
+    run(first);
+  } catch (...) {
+    KeepFirstMatch(first);
+    throw;
+  }
+  KeepFirstMatch(first);
+}
+
+void TFuncExpr::KeepFirstMatch(const TCallSite& first) {
+  if (first.KeptNearMatch(firstFlags_)) firstCall_ = TFirstCall::Matched;
+}
+
+bool TFuncExpr::MakeSite() {
+  const bool made = !site_;
+  if (made) site_ = new TCallSite;
+  site_->Prepare(Args());
+  return made && firstCall_ == TFirstCall::Matched && site_->NearFlagsAre(firstFlags_);
+}
+
 void TFuncExpr::CallGeneral(Variant& value) {
-  const TExprList args = Args();
-  if (!site_.PreparedFor(args)) site_.Prepare(args);
-  Func->CallOnSite(args, value, site_);
+  if (HasSite()) {
+    Func->CallOnSite(Args(), value, *site_);
+  } else {
+    CallWithoutSite(value);
+  }
+}
+
+void TFuncExpr::CallWithoutSite(Variant& value) {
+  if (firstCall_ == TFirstCall::None) {
+    RunFirstCall([&](TCallSite& first) { Func->CallOnSite(Args(), value, first); });
+    return;
+  }
+  const bool firstMatchHolds = MakeSite();
+  Func->CallOnSite(Args(), value, *site_);
+  if (firstMatchHolds && site_->Direct) fast_.Learn(*this);
 }
 
 TCompletion TFuncExpr::ExecuteGeneral() {
-  const TExprList args = Args();
-  if (!site_.PreparedFor(args)) site_.Prepare(args);
-  return Func->ExecuteOnSite(args, site_);
+  return HasSite() ? Func->ExecuteOnSite(Args(), *site_) : ExecuteWithoutSite();
+}
+
+TCompletion TFuncExpr::ExecuteWithoutSite() {
+  TCompletion completion = TCompletion::Normal;
+  if (firstCall_ == TFirstCall::None) {
+    RunFirstCall([&](TCallSite& first) { completion = Func->ExecuteOnSite(Args(), first); });
+    return completion;
+  }
+  MakeSite();
+  return Func->ExecuteOnSite(Args(), *site_);
 }
 
 void TFuncExpr::RethrowAsCall() const {

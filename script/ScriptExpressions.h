@@ -199,13 +199,19 @@ struct TCallSite {
   }
   // Takes the watched arguments' flags as they are now as the ones matched.
   void RecordFlags();
+  // A kept match of one or two watched arguments: its flags in `flags`. And whether the flags are those now.
+  bool KeptNearMatch(int (&flags)[2]) const;
+  bool NearFlagsAre(const int (&flags)[2]) const {
+    return FewWatched && *near_[0] == flags[0] && *near_[1] == flags[1];
+  }
 
   // For the cached match, once the general path has needed them (EagerReady): the arguments computed before
   // the call, in argument order, and the nodes Eval receives, where one of them is a constant computed
   // before the call (the call's own nodes where none is).
   std::span<const TEager> Eager() const;
   TExprList PassedFor(TExprList args) const;
-  // Whether Eval receives the call's own nodes with nothing computed before the call.
+  // Whether the function receives the call's own nodes: nothing is computed before the call, or the
+  // function is a statement that reads its values itself (TFunction::ReadsValuesFirst).
   bool PassesOwnNodes() const { return OwnNodes; }
   // Makes Eager and PassedFor for a match whose effective flags these are: every argument passed by value
   // that is neither a constant nor a call's node is computed before the call.
@@ -220,7 +226,7 @@ struct TCallSite {
   bool Busy : 1 = false;         // in use by a call that has not returned
   bool FewWatched : 1 = true;    // the two near entries stand for the whole watched list
   bool EagerReady : 1 = false;   // Eager and PassedFor are made for the kept match
-  bool OwnNodes : 1 = false;     // and they compute nothing: Eval receives the call's own nodes
+  bool OwnNodes : 1 = false;     // PassesOwnNodes
 
  private:
   struct TStorage;
@@ -286,9 +292,15 @@ class TFuncExpr final : public TExpr {
   bool RunsOnItsNodes();
 
   void AddArg(std::unique_ptr<TExpr> arg);  // a null argument (an empty statement) is ignored
+  // Called by the compiler on each operator node of a chain of binary operators, once its operands are in
+  // place, from the right: a built-in operator whose right operand is such a node continues that node's
+  // chain. A chain groups to the right, so its tree is as deep as the chain is long; from kLongChain
+  // operators on, Eval walks it with a work list instead of recursing along it.
+  void JoinChain();
+  static constexpr uint8_t kLongChain = 4;
   TExprList Args() const { return {argCount_ <= kArgsInPlace ? inPlaceArgs_ : spreadArgs_, argCount_}; }
-  // The node's call site, prepared for its arguments at the first call.
-  TCallSite& Site() { return site_; }
+  // The node's call site, made and prepared for its arguments at the node's second call; null before.
+  const TCallSite* Site() const { return site_; }
   // The node's fast path, for the blocks and loops that run it as a statement or condition.
   const TFastPath& Fast() const { return fast_; }
   TFastPath& Fast() { return fast_; }
@@ -297,27 +309,55 @@ class TFuncExpr final : public TExpr {
   [[noreturn]] void RethrowAsCall() const;
 
   TFunction* Func;  // borrowed from the registry
+  // The function's result type, read from it (a function's never changes), so that a node keeps no copy.
+  int ResultType() const;
 
  private:
-  // Eval's steps after the stack test: the fast path, else RunCalls.
+  // Eval's steps for a node that begins no long chain: the fast path, else RunCalls.
   void RunCall(Variant& value);
   // The stop test, RunCallItself and the message pass.
   void RunCalls(Variant& value);
+  // Eval's steps for the whole chain that begins at this node, each operator's as RunCall's (the first one's
+  // as RunCalls' unless `headFast`), without recursing along the chain.
+  void EvalChain(Variant& value, bool headFast);
+  // Whether the right operand is the next operator of the chain.
+  bool ContinuesChain() const;
   // The direct call while the site's match holds, else the general path.
   void RunCallItself(Variant& value);
   // The function's whole protocol on the site, prepared first if need be.
   [[gnu::noinline]] void CallGeneral(Variant& value);
   // The same as a statement, Execute in place of Eval.
   [[gnu::noinline]] TCompletion ExecuteGeneral();
+  // Whether the node has a site prepared for its arguments; the calls before that run through these. The
+  // first call matches on a site of its own and keeps only the flags its match was made for; the next one
+  // makes the node's site, and learns its fast path when the first match would still hold, as a site kept
+  // from the first call would have.
+  bool HasSite() const { return site_ && site_->PreparedFor(Args()); }
+  void CallWithoutSite(Variant& value);
+  TCompletion ExecuteWithoutSite();
+  template <class Run>
+  void RunFirstCall(Run run);
+  // Makes the site, prepared for the arguments; true when the first call's match would hold on it.
+  bool MakeSite();
+  void KeepFirstMatch(const TCallSite& first);
 
   // Frees the arguments that are not calls and hands those that are to `pending`; the node has none after.
   void TakeArgs(TFuncExpr*& pending);
 
-  // While a tree is freed, the next call whose arguments are still to be freed.
-  TFuncExpr* nextToFree_ = nullptr;
-  TCallSite site_;
-  // Its padding holds the argument count.
+  // Most calls of a long text run once, so only a call that runs again keeps a site (owned). While a tree
+  // is freed, a call waiting to be freed has no site left, and the place links it to the next such call.
+  union {
+    TCallSite* site_ = nullptr;
+    TFuncExpr* nextToFree_;
+  };
+  // Its padding holds what the first call left, the chain's length and the argument count.
   [[no_unique_address]] TFastPath fast_;
+  enum class TFirstCall : uint8_t { None, Made, Matched };  // Matched: with firstFlags_ as the near flags
+  TFirstCall firstCall_ = TFirstCall::None;
+  // For a built-in binary operator of a chain: how many operators the chain has from this one on, counted up
+  // to kLongChain; 0 for every other call.
+  uint8_t chainLength_ = 0;
+  int firstFlags_[2] = {0, 0};
   // The arguments, owned: freed with the node. Most calls have one or two, kept in place; a longer list is
   // kept in one block whose size is a power of two.
   static constexpr uint32_t kArgsInPlace = 2;

@@ -101,10 +101,11 @@ TStepKind StepKindOf(const TFunction& function) {
     TStepKind Kind;
   };
   static const TKnown known[] = {
-      {typeid(TBeginFunc), TStepKind::Begin},   {typeid(TIfFunc), TStepKind::If},
-      {typeid(TIfElseFunc), TStepKind::IfElse}, {typeid(TWhileFunc), TStepKind::While},
-      {typeid(TRepeatFunc), TStepKind::Repeat}, {typeid(TExitFunc), TStepKind::Signal},
-      {typeid(TBreakFunc), TStepKind::Signal},  {typeid(TContinueFunc), TStepKind::Signal},
+      {typeid(TBeginFunc), TStepKind::Begin},     {typeid(TIfFunc), TStepKind::If},
+      {typeid(TIfElseFunc), TStepKind::IfElse},   {typeid(TWhileFunc), TStepKind::While},
+      {typeid(TRepeatFunc), TStepKind::Repeat},   {typeid(TForFunc), TStepKind::For},
+      {typeid(TExitFunc), TStepKind::Signal},     {typeid(TBreakFunc), TStepKind::Signal},
+      {typeid(TContinueFunc), TStepKind::Signal},
   };
   const std::type_info& type = typeid(function);
   for (const TKnown& entry : known) {
@@ -128,6 +129,9 @@ uint32_t TFlatBlock::Add(TExpr* node, int depth) {
   if (node->NodeKind() != TExprKind::Func || steps_.size() > kMaxSteps) return index;
   TFuncExpr& call = *static_cast<TFuncExpr*>(node);
   TStep& step = steps_[index];
+  // Where each kind's statements start among its arguments: after an IF's, ELSE's, WHILE's or REPEAT's
+  // condition, after a FOR's variable, bounds and step.
+  size_t from = 1;
   switch (StepKindOf(*call.Func)) {
     case TStepKind::Statement:
       Learn(step, node, false);
@@ -138,6 +142,7 @@ uint32_t TFlatBlock::Add(TExpr* node, int depth) {
       return index;
     case TStepKind::Begin:
       step.Run = &RunBlockStep<TBlockKind::Begin>;
+      from = 0;
       break;
     case TStepKind::If:
       step.Run = &RunBlockStep<TBlockKind::If>;
@@ -151,19 +156,21 @@ uint32_t TFlatBlock::Add(TExpr* node, int depth) {
     case TStepKind::Repeat:
       step.Run = &RunBlockStep<TBlockKind::Repeat>;
       break;
+    case TStepKind::For:
+      step.Run = &RunBlockStep<TBlockKind::For>;
+      from = 4;
+      break;
   }
   if (depth == kMaxDepth) {
     step.Run = &RunOwnStep;
     return index;
   }
-  const bool begin = step.Run == &RunBlockStep<TBlockKind::Begin>;
-  if (!begin) Learn(step, call.Args()[0], true);
+  if (from == 1) Learn(step, call.Args()[0], true);
   const TExprList args = call.Args();
   const uint32_t first = static_cast<uint32_t>(children_.size());
   step.FirstChild = first;
   children_.resize(children_.size() + args.size(), kNoStep);
-  // The first argument of all but BEGIN is their condition.
-  for (size_t k = begin ? 0 : 1; k < args.size(); ++k) children_[first + k] = Add(args[k], depth + 1);
+  for (size_t k = from; k < args.size(); ++k) children_[first + k] = Add(args[k], depth + 1);
   return index;
 }
 

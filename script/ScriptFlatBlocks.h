@@ -1,5 +1,5 @@
-// Flat blocks: a block or loop of the built-ins (BEGIN, IF, ELSE, WHILE, REPEAT) with the blocks, loops and
-// loop signals it holds, listed once as steps, so that running them takes no call of the general protocol
+// Flat blocks: a block or loop of the built-ins (BEGIN, IF, ELSE, WHILE, REPEAT, FOR) with the blocks, loops
+// and loop signals it holds, listed once as steps, so that running them takes no call of the general protocol
 // between them. Each step runs as the block's own Execute would (its stop test, the match its site keeps,
 // the same template over its statements, its message pass), and any other statement runs on its own node.
 // Part of the fast path; used by ScriptFlatCode.cpp.
@@ -22,7 +22,7 @@ class Variant;
 enum class TBlockKind : uint8_t;
 
 // What the fast path makes of a call of each built-in statement.
-enum class TStepKind : uint8_t { Statement, Begin, If, IfElse, While, Repeat, Signal };
+enum class TStepKind : uint8_t { Statement, Begin, If, IfElse, While, Repeat, For, Signal };
 
 // The step a statement of function `function` takes; Statement for every function that is no block or
 // loop signal.

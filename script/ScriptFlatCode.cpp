@@ -71,16 +71,18 @@ TFlatOp OperatorOf(const TFunction& function) {
 }
 
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.
-enum class TSource : uint8_t { Var, Const, Node };
+// An index may also be a variable plus a constant (VarPlus), read without a node of its own.
+enum class TSource : uint8_t { Var, Const, Node, VarPlus };
 
 }  // namespace
 
 struct TNode {
   struct TOperand {
     TSource Source = TSource::Const;
-    int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
     TVarKind Kind = TVarKind::Empty;  // a variable's kind of value
+    int Flag = 0;                     // the static flag of the operand's value: INTEGER, FLOAT or BOOLEAN
     int Flags = 0;                    // a variable's flags as the sites matched them
+    std::int32_t Offset = 0;          // what VarPlus adds to the variable
     union {
       TDataItem* Item = nullptr;
       const TNode* Node;
@@ -131,6 +133,12 @@ template <class T, TSource S>
 [[gnu::always_inline]] inline bool Read(const TOperand& operand, T& value) {
   if constexpr (S == TSource::Const) {
     value = Field<T>(operand.Value);
+    return true;
+  } else if constexpr (S == TSource::VarPlus) {
+    // An Integer index, computed as the + or - its node stands for computes it (wrapping around).
+    const TDataItem& item = *operand.Item;
+    if (item.TypeFlags != operand.Flags || item.Value.Kind() != TVarKind::Integer) return false;
+    value = WrapToInteger(static_cast<std::int64_t>(item.Value.AsInteger()) + operand.Offset);
     return true;
   } else if constexpr (S == TSource::Var) {
     const TDataItem& item = *operand.Item;
@@ -326,6 +334,12 @@ TFn ForSource(TSource a) {
   return fns[static_cast<int>(a)];
 }
 
+// The same for an Integer index, which may also be a variable plus a constant.
+template <template <TSource> class F>
+TFn ForIndex(TSource a) {
+  return a == TSource::VarPlus ? F<TSource::VarPlus>::Fn : ForSource<F>(a);
+}
+
 template <template <TSource, TSource> class F>
 TFn ForSources(TSource a, TSource b) {
   static constexpr TFn fns[3][3] = {
@@ -396,7 +410,7 @@ TFn ForFlag(int flag, Args... args) {
 
 template <class T>
 struct TElementPick {
-  static TFn Pick(TSource a) { return ForSource<TElementOf<T>::template Of>(a); }
+  static TFn Pick(TSource a) { return ForIndex<TElementOf<T>::template Of>(a); }
 };
 template <class T>
 struct TSetPick {
@@ -404,7 +418,14 @@ struct TSetPick {
 };
 template <class T>
 struct TSetElementPick {
-  static TFn Pick(TSource a, TSource b) { return ForSources<TSetElementOf<T>::template Of>(a, b); }
+  static TFn Pick(TSource a, TSource b) {
+    using F = TSetElementOf<T>;
+    if (b != TSource::VarPlus) return ForSources<F::template Of>(a, b);
+    static constexpr TFn fns[] = {F::template Of<TSource::Var, TSource::VarPlus>::Fn,
+                                  F::template Of<TSource::Const, TSource::VarPlus>::Fn,
+                                  F::template Of<TSource::Node, TSource::VarPlus>::Fn};
+    return fns[static_cast<int>(a)];
+  }
 };
 
 // A binary operator's function on T for its operands' sources; `into` for the one that also assigns its
@@ -505,7 +526,7 @@ class TBuilder {
     TArrayExpr& element = static_cast<TArrayExpr&>(target);
     const int flag = ElementFlag(element);
     if (!flag || value.Flag != flag) return false;
-    const TOperand index = Expression(*element.Indices[0]);
+    const TOperand index = Index(*element.Indices[0]);
     return index.Flag == INTEGER &&
            Add(ForFlag<TSetElementPick>(flag, value.Source, index.Source), value, index, element.Item);
   }
@@ -551,7 +572,7 @@ class TBuilder {
         const int flag = ElementFlag(element);
         if (!flag) return operand;
         ++elementReads_;
-        const TOperand index = Expression(*element.Indices[0]);
+        const TOperand index = Index(*element.Indices[0]);
         if (index.Flag != INTEGER ||
             !Add(ForFlag<TElementPick>(flag, index.Source), index, {}, element.Item)) {
           return operand;
@@ -562,6 +583,35 @@ class TBuilder {
         break;
     }
     return Call(static_cast<TFuncExpr&>(node));
+  }
+
+  // An element's index: a variable plus or minus a constant, both Integers, as one operand; else the
+  // index's expression.
+  TOperand Index(TExpr& node) {
+    if (node.NodeKind() != TExprKind::Func) return Expression(node);
+    TFuncExpr& call = static_cast<TFuncExpr&>(node);
+    const TFlatOp op = OperatorOf(*call.Func);
+    TExprList args = call.Args();
+    if ((op != TFlatOp::Add && op != TFlatOp::Subtract) || args.size() != 2 || !Matched(call)) {
+      return Expression(node);
+    }
+    const bool varFirst = args[0]->NodeKind() == TExprKind::Var;
+    TExpr& var = *args[varFirst ? 0 : 1];
+    TExpr& constant = *args[varFirst ? 1 : 0];
+    if (var.NodeKind() != TExprKind::Var || constant.NodeKind() != TExprKind::Const ||
+        (op == TFlatOp::Subtract && !varFirst)) {
+      return Expression(node);
+    }
+    TOperand operand = Operand(var);
+    const Variant& value = static_cast<TConstExpr&>(constant).Value;
+    if (operand.Flag != INTEGER || value.Kind() != TVarKind::Integer ||
+        (op == TFlatOp::Subtract && value.AsInteger() == INT32_MIN)) {
+      return Expression(node);
+    }
+    ++calls_;  // the operator's call, which the operand stands for
+    operand.Source = TSource::VarPlus;
+    operand.Offset = op == TFlatOp::Add ? value.AsInteger() : -value.AsInteger();
+    return operand;
   }
 
   // The element kind of a one-dimensional array variable of Integers, Floats or Booleans; 0 otherwise.
@@ -577,8 +627,8 @@ class TBuilder {
   // A call whose site keeps its match and has a direct call: its pattern fitted the flags the code is made
   // for, and its work is the built-in's on the values.
   static bool Matched(TFuncExpr& call) {
-    const TCallSite& site = call.Site();
-    return site.PreparedFor(call.Args()) && site.Direct && site.MatchHolds();
+    const TCallSite* site = call.Site();
+    return site && site->PreparedFor(call.Args()) && site->Direct && site->MatchHolds();
   }
 
   TOperand Call(TFuncExpr& call) {

@@ -70,8 +70,8 @@ void DirectSetAppend(TExprList args, Variant& result) {
   TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
   TExpr* tailNode = join.Args()[1];
   Variant& held = target.Item->Value;
-  const TCallSite& site = join.Site();
-  if (!site.MatchHolds() || site.Pattern != 1 || held.Kind() != TVarKind::String) {
+  const TCallSite* site = join.Site();
+  if (!site || !site->MatchHolds() || site->Pattern != 1 || held.Kind() != TVarKind::String) {
     DirectSet<true, TExprKind::Func>(args, result);
     return;
   }
@@ -136,10 +136,10 @@ void DirectSetElementAppend(TExprList args, Variant& result) {
   TArrayExpr& target = *static_cast<TArrayExpr*>(args[0]);
   TFuncExpr& join = *static_cast<TFuncExpr*>(args[1]);
   TArrayExpr& head = *static_cast<TArrayExpr*>(join.Args()[0]);
-  const TCallSite& site = join.Site();
+  const TCallSite* site = join.Site();
   const std::string* tail = StringTail(join.Args()[1]);
   const Variant& held = target.Item->Value;
-  if (!site.MatchHolds() || site.Pattern != 1 || !tail || join.Func->PassDue() ||
+  if (!site || !site->MatchHolds() || site->Pattern != 1 || !tail || join.Func->PassDue() ||
       held.Kind() != TVarKind::Array || held.AsArray().ElementFlag() != STRING) {
     DirectSet<false, TExprKind::Func>(args, result);
     return;
@@ -204,68 +204,6 @@ class TTypeFunc final : public TFunction {
  public:
   using TFunction::TFunction;
   void Eval(int, TExprList args, Variant& result) override { result = Variant(args[0]->GetType()); }
-};
-
-// Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
-class TForFunc final : public TStatementFunc {
- public:
-  TForFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
-    readsValuesFirst_ = true;
-  }
-  TCompletion Execute(int, TExprList args) override {
-    Variant scratch;
-    TVarExpr& variable = VarNode(args[0]);
-    const Variant start = args[1]->ValueOf(scratch);
-    const Variant end = args[2]->ValueOf(scratch);
-    const Variant step = args[3]->ValueOf(scratch);
-    const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
-    const bool plain = variable.IsPlainVariable();
-    // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
-    // numbers themselves, as long as the variable holds an Integer and the next one fits.
-    const bool counting = detail::callCachesEnabled && plain && start.Kind() == TVarKind::Integer &&
-                          end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
-    const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
-    const std::int64_t delta = counting ? step.AsInteger() : 0;
-    const std::int64_t low = up ? first : last, high = up ? last : first;
-    TDataItem& item = *variable.Item;
-    auto counts = [&] {
-      return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
-    };
-    variable.AssignNode(start);
-    Variant element, next;
-    TRunOnNodes run;
-    bool stopDue = false;  // found after the last iteration: raised only when another one comes
-    for (;;) {
-      bool inRange;
-      if (counts()) {
-        const std::int64_t current = item.Value.AsInteger();
-        inRange = low <= current && current <= high;
-      } else {
-        const Variant& current = variable.ValueOf(element);
-        inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&
-                           Compare<TCompareOp::LessEqual>(current, end)
-                     : Compare<TCompareOp::LessEqual>(current, start) &&
-                           Compare<TCompareOp::GreaterEqual>(current, end);
-      }
-      if (!inRange) return TCompletion::Normal;
-      if (stopDue) RaiseStopAt(FirstStatement(args, 4));
-      TCompletion ended;
-      if (!GoesOn(RunBody(args, 4, run, scratch), ended)) return ended;
-      // The body may have changed the variable; step from what it holds now.
-      if (counts() &&
-          item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
-        item.Value = Variant(static_cast<std::int32_t>(item.Value.AsInteger() + delta));
-      } else {
-        Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
-        if (plain) {
-          variable.AssignPlain(next);
-        } else {
-          variable.AssignNode(next);
-        }
-      }
-      stopDue = EndIteration(*this);
-    }
-  }
 };
 
 }  // namespace

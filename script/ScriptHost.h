@@ -33,8 +33,8 @@ class IScriptHost {
 constexpr uint32_t kCallsPerLookOfAPassiveHost = 1024;
 
 // The process-wide host and the counts towards its next look. The script engine's other process-wide state
-// is whether calls keep their caches (SetCallCaches), the stack segments and low mark of each thread
-// (ScriptStack) and the tokenizer's state machine, built once; docs/ARCHITECTURE.md lists them all.
+// is whether calls keep their caches (SetCallCaches), the operators waiting in each thread's chain walks and
+// the tokenizer's state machine, built once; docs/ARCHITECTURE.md lists them all.
 // The default never terminates, processes nothing, writes shown messages to standard error and is looked at
 // as seldom as the count allows.
 // Installs a host (borrowed: it must outlive its use); null puts the default back.

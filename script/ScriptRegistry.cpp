@@ -20,7 +20,7 @@ inline int ArgumentFlags(const TExpr& arg) {
     case TExprKind::Array:
       return static_cast<const TVarExpr&>(arg).Item->TypeFlags | ARRAY | VAR;
     case TExprKind::Func:
-      return static_cast<const TFuncExpr&>(arg).Func->ResultType() | FUNC;
+      return static_cast<const TFuncExpr&>(arg).ResultType() | FUNC;
   }
   return arg.GetType();
 }
@@ -189,7 +189,11 @@ void TFunction::Match(TExprList args, TCallSite& site, bool statement) const {
   site.Pattern = static_cast<int16_t>(pattern);
   site.Cached = detail::callCachesEnabled;
   if (site.Cached) site.Direct = Bind(pattern, args, effective);
-  if (NeedsComputedArguments(site, statement)) site.TakeComputed(args, effective);
+  if (NeedsComputedArguments(site, statement)) {
+    site.TakeComputed(args, effective);
+  } else if (statement) {
+    site.OwnNodes = true;  // the statement reads its values itself
+  }
 }
 
 void detail::RaiseStop() {

@@ -15,7 +15,6 @@
 #include "script/ScriptExpressions.h"
 #include "script/ScriptFuncs.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptStack.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptVariant.h"
 
@@ -141,8 +140,8 @@ inline bool TFunction::StopFound() const {
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::RunCallItself(Variant& value) {
-  if (site_.Direct && site_.FlagsHold()) {
-    site_.Direct(Args(), value);
+  if (site_ && site_->Direct && site_->FlagsHold()) {
+    site_->Direct(Args(), value);
     fast_.Learn(*this);
   } else {
     CallGeneral(value);
@@ -156,16 +155,19 @@ inline bool TFuncExpr::EvalCondition(bool& value, Variant& scratch) {
 }
 
 inline void TFuncExpr::EvalCalls(Variant& value) {
-  if (StackIsLow()) return WithFreshStack([&] { RunCalls(value); });
+  if (chainLength_ >= kLongChain) return EvalChain(value, false);
   RunCalls(value);
 }
 
 inline bool TFuncExpr::RunsOnItsNodes() {
-  return site_.MatchHolds() && (Func->ReadsValuesFirst() || site_.PassesOwnNodes());
+  return site_ && site_->MatchHolds() && site_->PassesOwnNodes();
+}
+
+inline int TFuncExpr::ResultType() const {
+  return Func->ResultType();
 }
 
 inline TCompletion TFuncExpr::Execute() {
-  if (StackIsLow()) return WithFreshStack([this] { return Execute(); });  // statements nested deep
   return ExecuteWith([this](int pat, TExprList args) { return Func->Execute(pat, args); });
 }
 
@@ -174,7 +176,7 @@ template <class OnNodes>
   try {
     Func->CheckStop();
     const TCompletion completion = RunsOnItsNodes()
-                                       ? onNodes(site_.Pattern, Args())  // what the site would pass
+                                       ? onNodes(site_->Pattern, Args())  // what the site would pass
                                        : ExecuteGeneral();
     if (completion == TCompletion::Normal) Func->ProcessMessages();
     return completion;
@@ -184,7 +186,7 @@ template <class OnNodes>
 }
 
 [[gnu::always_inline]] inline void TFuncExpr::EvalInPlace(Variant& value) {
-  if (StackIsLow()) return Eval(value);
+  if (chainLength_ >= kLongChain) return EvalChain(value, true);
   RunCall(value);
 }
 

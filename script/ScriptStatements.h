@@ -1,5 +1,5 @@
-// The blocks and loops (BEGIN, IF, ELSE, WHILE, REPEAT) and the loop signals as classes of their own, and how
-// each runs over the statements it holds: one template per kind of block, given how to run one of its
+// The blocks and loops (BEGIN, IF, ELSE, WHILE, REPEAT, FOR) and the loop signals as classes of their own,
+// and how each runs over the statements it holds: one template per kind of block, given how to run one of its
 // arguments as a statement. The statement built-ins run them on their own nodes, and the fast path runs the
 // same templates over the blocks it holds, knowing the built-ins by their class.
 #pragma once
@@ -96,13 +96,14 @@ inline const TExpr* FirstStatement(TExprList args, size_t from) {
   return args.size() > from ? args[from] : nullptr;
 }
 
-enum class TBlockKind : uint8_t { Begin, If, IfElse, While, Repeat };
+enum class TBlockKind : uint8_t { Begin, If, IfElse, While, Repeat, For };
 
 // What block K does with its arguments, pattern `pat` having matched, running its statement `args[k]` with
 // `run(args, k, scratch)`, an IF's or ELSE's condition with `run.Holds(args, scratch)` and a loop's with
 // `run.Tests(args, scratch)`: IF's pattern 1 has no statement (only
 // its condition ran), ELSE's pattern 1 no else statement; a WHILE's or REPEAT's condition that is a call
-// runs anew for every test, any other arrives as the constant it had before the loop.
+// runs anew for every test, any other arrives as the constant it had before the loop; a FOR's statements
+// follow its variable, bounds and step.
 template <TBlockKind K, class Run>
 [[gnu::always_inline]] inline TCompletion RunBlock(const TFunction& loop, int pat, TExprList args, Run& run) {
   Variant scratch;
@@ -122,6 +123,58 @@ template <TBlockKind K, class Run>
       if (EndIteration(loop)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(args, 1));
     }
     return ended;
+  } else if constexpr (K == TBlockKind::For) {
+    // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
+    TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
+    const Variant start = args[1]->ValueOf(scratch);
+    const Variant end = args[2]->ValueOf(scratch);
+    const Variant step = args[3]->ValueOf(scratch);
+    const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
+    const bool plain = variable.IsPlainVariable();
+    // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
+    // numbers themselves, as long as the variable holds an Integer and the next one fits.
+    const bool counting = detail::callCachesEnabled && plain && start.Kind() == TVarKind::Integer &&
+                          end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
+    const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
+    const std::int64_t delta = counting ? step.AsInteger() : 0;
+    const std::int64_t low = up ? first : last, high = up ? last : first;
+    TDataItem& item = *variable.Item;
+    auto counts = [&] {
+      return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
+    };
+    variable.AssignNode(start);
+    Variant element, next;
+    bool stopDue = false;  // found after the last iteration: raised only when another one comes
+    for (;;) {
+      bool inRange;
+      if (counts()) {
+        const std::int64_t current = item.Value.AsInteger();
+        inRange = low <= current && current <= high;
+      } else {
+        const Variant& current = variable.ValueOf(element);
+        inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&
+                           Compare<TCompareOp::LessEqual>(current, end)
+                     : Compare<TCompareOp::LessEqual>(current, start) &&
+                           Compare<TCompareOp::GreaterEqual>(current, end);
+      }
+      if (!inRange) return TCompletion::Normal;
+      if (stopDue) RaiseStopAt(FirstStatement(args, 4));
+      TCompletion ended;
+      if (!GoesOn(RunBody(args, 4, run, scratch), ended)) return ended;
+      // The body may have changed the variable; step from what it holds now.
+      if (counts() &&
+          item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
+        item.Value = Variant(static_cast<std::int32_t>(item.Value.AsInteger() + delta));
+      } else {
+        Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
+        if (plain) {
+          variable.AssignPlain(next);
+        } else {
+          variable.AssignNode(next);
+        }
+      }
+      stopDue = EndIteration(loop);
+    }
   } else {
     // The condition comes first, before the statements.
     TCompletion ended = TCompletion::Normal;
@@ -162,7 +215,7 @@ template <TBlockKind K>
 class TBlockFunc final : public TStatementFunc {
  public:
   TBlockFunc(std::string_view name, int resultType) : TStatementFunc(name, resultType) {
-    readsValuesFirst_ = K == TBlockKind::If || K == TBlockKind::IfElse;
+    readsValuesFirst_ = K == TBlockKind::If || K == TBlockKind::IfElse || K == TBlockKind::For;
   }
   TCompletion Execute(int pat, TExprList args) override {
     TRunOnNodes run;
@@ -174,6 +227,7 @@ using TIfFunc = TBlockFunc<TBlockKind::If>;
 using TIfElseFunc = TBlockFunc<TBlockKind::IfElse>;
 using TWhileFunc = TBlockFunc<TBlockKind::While>;
 using TRepeatFunc = TBlockFunc<TBlockKind::Repeat>;
+using TForFunc = TBlockFunc<TBlockKind::For>;
 
 template <TCompletion Signal>
 class TSignalFunc final : public TStatementFunc {

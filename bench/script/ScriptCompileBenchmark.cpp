@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/FastestRunReporter.h"
 #include "script/Script.h"
 
 extern "C" {
@@ -116,14 +116,14 @@ void BM_Lua(benchmark::State& state, const TText& text) {
   }
 }
 
-// The peak bytes a statement above what was in use before: the engine's through operator new, Lua's through
-// its allocator.
+// The peak bytes a statement: the engine's through operator new, Lua's through its allocator.
 double ScriptBytesAStatement(const TText& text) {
   const std::string source = ScriptText(text);
-  const uint64_t before = bench::HeapBytesInUse();
-  bench::ResetHeapPeak();
+  bench::CountHeapBytes(true);
   LoadScript(source);
-  return static_cast<double>(bench::HeapPeak() - before) / kStatements;
+  const int64_t peak = bench::HeapPeak();
+  bench::CountHeapBytes(false);
+  return static_cast<double>(peak) / kStatements;
 }
 
 double LuaBytesAStatement(const TText& text) {
@@ -132,23 +132,6 @@ double LuaBytesAStatement(const TText& text) {
   LoadLua(LuaText(text), heap, error);
   return static_cast<double>(heap.peak) / kStatements;
 }
-
-// Keeps each benchmark's CPU time per iteration, the fastest of its repetitions when there are several.
-class TTimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      std::string name = run.run_name.function_name;
-      name = name.substr(0, name.find("/min_time"));
-      const double time = run.GetAdjustedCPUTime();
-      const auto [at, first] = times.try_emplace(name, time);
-      if (!first) at->second = std::min(at->second, time);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 }  // namespace halvane
@@ -166,7 +149,7 @@ int main(int argc, char** argv) {
         ->MinTime(0.5);
   }
   benchmark::Initialize(&argc, argv);
-  TTimeReporter reporter;
+  TFastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%d statements loaded and run once\n", kStatements);
   std::printf("%-10s %12s %16s %16s\n", "text", "script/Lua", "script B/stmt", "Lua B/stmt");

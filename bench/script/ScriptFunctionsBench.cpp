@@ -112,6 +112,26 @@ void BM_FormatLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatLoop)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Expressions that flat code does not run, over Strings and built-in calls: a short one, whose calls
+// recurse, and chains of seven operators, which are walked with a work list.
+void BM_ShortExpression(benchmark::State& state) {
+  RunScript(state, "s := 'abc'; FOR i := 1 TO 10000 DO n := length(s) + i * length(s)", 10000);
+}
+BENCHMARK(BM_ShortExpression)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_StringChain(benchmark::State& state) {
+  RunScript(state, "a := 'a'; b := 'bc'; FOR i := 1 TO 10000 DO s := a + b + a + b + a + b + a + b", 10000);
+}
+BENCHMARK(BM_StringChain)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_CallChain(benchmark::State& state) {
+  RunScript(
+      state,
+      "a := 'a'; FOR i := 1 TO 10000 DO n := length(a) + i - length(a) + i * length(a) - i + length(a) - i",
+      10000);
+}
+BENCHMARK(BM_CallChain)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace halvane
 

@@ -11,10 +11,11 @@ namespace halvane::bench {
 // Allocations through operator new since the program started.
 uint64_t AllocationCount();
 
-// Bytes the blocks of operator new in use take (as the allocator sized them), and the most they took since
-// the last ResetHeapPeak.
-uint64_t HeapBytesInUse();
-uint64_t HeapPeak();
-void ResetHeapPeak();
+// While switched on, the bytes the blocks of operator new take (as the allocator sized them) are counted:
+// those made less those freed since it was switched on, and the most that difference reached. A block made
+// meanwhile must be freed before it is switched off. Off by default, so that timed runs pay nothing for it.
+void CountHeapBytes(bool on);
+int64_t HeapBytesInUse();
+int64_t HeapPeak();
 
 }  // namespace halvane::bench

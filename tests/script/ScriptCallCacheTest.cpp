@@ -646,6 +646,15 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "UNTIL j >= r + 2; Print(r, j, s) END",
       "FOR r := 1 TO 4 DO BEGIN BEGIN IF r = 2 THEN continue; BEGIN Print(r); IF r = 3 THEN break END END; "
       "Print('x') END; Print('end')",
+      // FOR loops run anew for each outer round: signals, a body that changes the variable, the last
+      // Integers, bounds of another kind.
+      "n := 0; FOR r := 1 TO 4 DO FOR j := r TO 6 DO BEGIN IF j = 5 THEN break; IF (j + r) mod 3 = 0 THEN "
+      "continue; n := n * 2 + j END; Print(n)",
+      "FOR r := 1 TO 3 DO FOR j := 10 DOWNTO r DO BEGIN j := j - 2; Print(r, j) END",
+      "FOR r := 1 TO 3 DO FOR j := 2147483645 TO 2147483647 DO Print(r, j)",
+      "FOR r := 1 TO 4 DO BEGIN e := r; IF r = 3 THEN Retype('e', 2.5); FOR j := 1 TO e DO Print(r, j) END",
+      "FOR r := 1 TO 4 DO WHILE TRUE DO BEGIN FOR j := 1 TO 3 DO IF r * j = 6 THEN exit ELSE IF j = 3 THEN "
+      "break ELSE Print(r, j); break END",
       // Nested deeper than one flat block holds.
       deep,
       // Conditions and targets that are variables, or change their kind, between rounds.
@@ -658,6 +667,11 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "SetArray(a, INTEGER, 6); FOR r := 1 TO 5 DO BEGIN i := 0; WHILE i < 3 DO BEGIN IF a[r + i] = 0 THEN "
       "a[r + i] := r ELSE a[r] := a[r] + 1; i := i + 1 END; Print(r) END",
       "z := 3; FOR r := 1 TO 5 DO BEGIN z := z - 1; IF 12 div z > 4 THEN Print('big') ELSE Print(z) END",
+      // Indices that are a variable plus or minus a constant: wrapping around, and of another kind.
+      "SetArray(a, INTEGER, 3); k := -1; FOR r := 1 TO 4 DO BEGIN a[k + 1] := a[1 + k] + r; Print(a[k + 1], "
+      "a[k - -1]); IF r = 2 THEN k := 2147483647 END",
+      "SetArray(a, INTEGER, 3); k := 1; FOR r := 1 TO 4 DO BEGIN a[k - 1] := r; Print(a[k - 1]); IF r = 2 "
+      "THEN Retype('k', 1.5) END",
       "x := 2147483640; FOR r := 1 TO 4 DO BEGIN i := 0; REPEAT x := x + 1; i := i + 1 UNTIL i = 3; "
       "Print(x) END",
       "FOR r := 1 TO 4 DO BEGIN f := 1.0; i := 0; WHILE i < 20 DO BEGIN i := i + 1; IF f > 0.5 THEN "

@@ -1,6 +1,7 @@
 #include "script/ScriptCompiler.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -271,20 +272,55 @@ TEST_F(CompilerFixture, TheLimitCountsLevelsOfNesting) {
   }
 }
 
+// Runs `work` on a thread of its own with a stack of `bytes`, and waits for it.
+void OnThreadWithStack(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  const auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Compiling, running and freeing recurse once per level of nesting: the deepest text of each kind, each
+// level run, fits in the 8 MiB a thread has by default, on the main thread and on another, also under the
+// sanitizers (which take about three times the stack of the normal build).
 TEST_F(CompilerFixture, DeepestAcceptedTreesRunAndFree) {
-  // Near the limit, and not folded: running and freeing them recurse as deep as compiling did.
-  std::string sum = "y := 1; x := y";
-  for (int i = 0; i < TScriptCompiler::kMaxDepth - 10; ++i) sum += " + y";
-  script.SetText(sum);
-  EXPECT_TRUE(script.Run());
-  std::string blocks;
-  for (int i = 0; i < TScriptCompiler::kMaxDepth - 10; ++i) blocks += "BEGIN ";
-  blocks += "x := 1";
-  for (int i = 0; i < TScriptCompiler::kMaxDepth - 10; ++i) blocks += " END";
-  script.SetText(blocks);
-  EXPECT_TRUE(script.Run());
-  script.SetText("y := 1; x := " + std::string(TScriptCompiler::kMaxDepth - 10, '-') + "y");
-  EXPECT_TRUE(script.Run());
+  const int n = TScriptCompiler::kMaxDepth;
+  const std::string defined = "c := FALSE; t := TRUE; y := 1; s := 'a'; SetArray(a, INTEGER, 1); a[0] := 0; ";
+  const std::string texts[] = {
+      Repeat("BEGIN ", n) + "x := 1" + Repeat(" END", n),
+      defined + Repeat("IF t THEN ", n) + "x := 1",
+      defined + Repeat("IF c THEN x := 1 ELSE ", n) + "x := 1",
+      defined + Repeat("WHILE not c DO ", n) + "c := TRUE",
+      Repeat("FOR i := 1 TO 1 DO ", n) + "x := 1",
+      Repeat("REPEAT ", n) + "x := 1" + Repeat(" UNTIL TRUE", n),
+      defined + "x := " + Repeat("(", n) + "y" + Repeat(" + y)", n),
+      defined + "x := " + Repeat("(", n) + "s" + Repeat(" + s + s + s)", n),
+      defined + "x := " + Repeat("y * y + y * (", n) + "y" + Repeat(")", n),
+      defined + "x := " + Repeat("(", n) + "y" + Repeat(" * y + y * y + y)", n),
+      defined + "x := " + Repeat("-", n) + "y",
+      defined + "x := " + Repeat("not ", n) + "t",
+      defined + "x := " + Repeat("a[", n) + "0" + Repeat("]", n),
+      "x := " + Repeat("Int(", n) + "2.5" + Repeat(")", n),
+      "x := " + Repeat("copy(", n) + "'abc'" + Repeat(", 1, 3)", n),
+      defined + Repeat("IF (y + y + y) > 0 THEN ", n) + "x := 1",
+  };
+  for (const std::string& text : texts) {
+    script.SetText(text);
+    EXPECT_TRUE(script.Run()) << text.substr(0, 80);
+    OnThreadWithStack(size_t{8} << 20, [&] {
+      TScript other;
+      other.SetFunctions(&funcs);
+      other.SetText(text);
+      EXPECT_TRUE(other.Run()) << text.substr(0, 80);
+    });
+  }
 }
 
 TEST_F(CompilerFixture, AnyBytesGiveAnErrorOrATree) {

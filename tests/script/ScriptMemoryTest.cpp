@@ -69,9 +69,9 @@ TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
     size_t statements;  // in the piece
     size_t bound;       // bytes a statement
   } cases[] = {
-      {"x := 1;\n", 1, 300},
-      {"x := x + 1;\n", 1, 480},
-      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 700},
+      {"x := 1;\n", 1, 240},
+      {"x := x + 1;\n", 1, 380},
+      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 560},
   };
   for (const auto& [piece, statements, bound] : cases) {
     const std::string text = "x := 0;\n" + Repeated(piece, kStatements / statements * std::strlen(piece));
@@ -86,14 +86,12 @@ TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
     const size_t ran = HeapInUse() - before;
     EXPECT_LE(compiled / kStatements, bound) << piece;
     EXPECT_LE(ran / kStatements, bound) << piece;
-    std::printf("%zu and %zu bytes a statement compiled and run: %s", compiled / kStatements,
-                ran / kStatements, piece);
   }
 }
 
-TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin384Megabytes) {
+TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin320Megabytes) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
-  EXPECT_EQ(RunWithin(Repeated("x := 1;\n", 8u << 20), uint64_t{384} << 20), "ran");
+  EXPECT_EQ(RunWithin(Repeated("x := 1;\n", 8u << 20), uint64_t{320} << 20), "ran");
 }
 
 // The costliest text for its size, a chain of `*` over a variable, as long as the largest file halvane-script

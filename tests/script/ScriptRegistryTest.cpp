@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "FakeScriptHost.h"
@@ -180,6 +181,55 @@ TEST_F(CallFixture, TheMatchFollowsTheArgumentTypesFromCallToCall) {
   EXPECT_EQ(result, Variant(0));
   kind.Call(list, result, &site);
   EXPECT_EQ(result, Variant(1));
+}
+
+// Lists of every length a call keeps in place or in a block it grows, with more variables than a site
+// watches in place and more arguments than a match's own room for their flags: each call hands every
+// argument in order, its first call as every later one, and a variable given another kind makes the site
+// match again.
+TEST_F(CallFixture, ArgumentListsOfAnyLengthReachTheFunctionInOrder) {
+  AddFunction(
+      funcs, "LIST", STRING, {{INTEGER | OPEN}, {ALL | OPEN}}, [](int pat, TExprList args, Variant& r) {
+        std::string text = std::to_string(pat) + ": ";
+        Variant scratch;
+        for (TExpr* arg : args) {
+          const Variant& value = arg->ValueOf(scratch);
+          text += value.Kind() == TVarKind::String ? value.AsString() : std::to_string(value.AsInteger());
+          text += ' ';
+        }
+        r = text;
+      });
+  for (const int count : {1, 2, 3, 4, 5, 8, 9, 17, 33}) {
+    // Constants at the even places, variables at the odd ones, each holding its place's number.
+    std::vector<std::unique_ptr<TVariable>> variables;
+    std::vector<std::unique_ptr<TExpr>> args;
+    for (int i = 0; i < count; ++i) {
+      if (i % 2 == 0) {
+        args.push_back(Const(Variant(i)));
+        continue;
+      }
+      variables.push_back(std::make_unique<TVariable>("v" + std::to_string(i)));
+      variables.back()->SetValue(Variant(i));
+      args.push_back(std::make_unique<TVarExpr>(i, variables.back().get()));
+    }
+    const int last = count % 2 == 0 ? count - 1 : count - 2;  // the last variable's place
+    const auto expected = [&](int pattern, bool lastIsString) {
+      std::string text = std::to_string(pattern) + ": ";
+      for (int i = 0; i < count; ++i) text += (lastIsString && i == last ? "s" : std::to_string(i)) + ' ';
+      return Variant(text);
+    };
+    auto node = Call(funcs, "LIST", 1, std::move(args));
+    for (int call = 0; call < 3; ++call) {
+      Variant result;
+      node->Eval(result);
+      EXPECT_EQ(result, expected(0, false)) << count << " arguments, call " << call;
+    }
+    if (variables.empty()) continue;
+    variables.back()->SetValue(Variant("s"));
+    Variant result;
+    node->Eval(result);
+    EXPECT_EQ(result, expected(1, true)) << count << " arguments";
+  }
 }
 
 TEST_F(CallFixture, ComputedArgumentsHoldThisCallsValue) {

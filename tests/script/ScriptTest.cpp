@@ -224,16 +224,17 @@ std::string Repeat(const std::string& piece, int times) {
   return text;
 }
 
-// A chain of operators is no nesting: 100,000 terms compile and run, folded or not, grouped to the right (a -
-// b
-// - c is a - (b - c)) whatever their number. Unfolded, such a chain is a tree 100,000 calls deep, which
-// running and freeing walk as deep; an error at its far end comes out as anywhere else.
+// A chain of operators is no nesting: a million terms compile and run, folded or not, grouped to the right
+// (a - b - c is a - (b - c)) whatever their number. Unfolded, such a chain is a tree a million calls deep,
+// which running and freeing walk without recursing along it; an error at its far end comes out as anywhere
+// else.
 TEST_F(ScriptFixture, LongOperatorChainsRunGroupedToTheRight) {
-  const std::string sum = "y := 1; x := y" + Repeat(" + y", 100000 - 1);
-  const int n = 30000;  // deep enough to leave the thread's stack
+  const int million = 1000000;
+  const std::string sum = "y := 1; x := y" + Repeat(" + y", million - 1);
+  const int n = 30000;
   const std::pair<std::string, std::string> cases[] = {
-      {"x := 0" + Repeat(" + 1", 100000 - 1) + "; out(x)", "99999|"},
-      {sum + "; out(x)", "100000|"},
+      {"x := 0" + Repeat(" + 1", million - 1) + "; out(x)", "999999|"},
+      {sum + "; out(x)", "1000000|"},
       // 1 - (1 - (1 - ...)) is 1 for an odd number of terms and 0 for an even one.
       {"y := 1; out(y" + Repeat(" - y", n) + ")", "1|"},
       {"y := 1; out(y" + Repeat(" - y", n - 1) + ")", "0|"},
