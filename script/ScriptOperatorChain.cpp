@@ -7,10 +7,11 @@
 // value and on the value of its right operand, which is then its own value, the right operand of the next.
 // So the native stack stays flat however long the chain.
 #include <algorithm>
-#include <deque>
 #include <iterator>
+#include <memory>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -48,9 +49,25 @@ struct TWaiting {
 
 // The operators waiting in the walks that run on this thread, those of a walk inside an operand after the
 // outer walk's. The entries stay for the next walk, which allocates nothing once the thread has walked a
-// chain as long.
-thread_local std::deque<TWaiting> waitingOperators;
-thread_local size_t waitingCount = 0;
+// chain as long; each has a place of its own, which the walks inside an operand leave where it is.
+struct TWaitingList {
+  TWaiting& Push() {
+    if (count == entries.size()) entries.push_back(std::make_unique<TWaiting>());
+    return *entries[count++];
+  }
+  TWaiting& Innermost() { return *entries[count - 1]; }
+  // After the outermost walk: the entries of a very long chain go, those of an ordinary one stay.
+  void Trim() {
+    if (count == 0 && entries.size() > kKept) entries.resize(kKept);
+  }
+
+  static constexpr size_t kKept = 4096;
+
+  std::vector<std::unique_ptr<TWaiting>> entries;
+  size_t count = 0;  // in use
+};
+
+thread_local TWaitingList waitingOperators;
 
 }  // namespace
 
@@ -69,7 +86,8 @@ bool TFuncExpr::ContinuesChain() const {
 
 void TFuncExpr::EvalChain(Variant& value, bool headFast) {
   using TAfter = TWaiting::TAfter;
-  const size_t base = waitingCount;
+  TWaitingList& list = waitingOperators;
+  const size_t base = list.count;
   // The operator whose call is running, which an exception leaves; none while the first one's fast path
   // runs, which is outside its call as in RunCall.
   TFuncExpr* current = nullptr;
@@ -80,7 +98,7 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
   try {
     // Down the chain: each operator's steps up to its right operand, as RunCall makes them.
     for (TFuncExpr* link = this;;) {
-      Variant& out = waitingCount > base ? right->Value : value;
+      Variant& out = list.count > base ? right->Value : value;
       if ((link != this || headFast) && link->fast_.Run(*link, out)) break;
       current = link;
       link->Func->CheckStop();
@@ -89,8 +107,7 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
         link->Func->ProcessMessages();
         break;
       }
-      if (waitingCount == waitingOperators.size()) waitingOperators.emplace_back();
-      TWaiting& waiting = waitingOperators[waitingCount++];
+      TWaiting& waiting = list.Push();
       waiting.link = link;
       waiting.site = nullptr;
       const TExprList args = link->Args();
@@ -131,19 +148,19 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
     // Back up: each operator's work on its operands and what its call makes after it. The work always gives
     // a value of the operator's result type, so the protocol's check of it is left out, as the direct calls
     // leave it out.
-    while (waitingCount > base) {
-      TWaiting& waiting = waitingOperators[waitingCount - 1];
+    while (list.count > base) {
+      TWaiting& waiting = list.Innermost();
       TFuncExpr& link = *waiting.link;
       current = &link;
       const TExprList args = link.Args();
       TExpr* const operands[2] = {args[0]->NodeKind() == TExprKind::Const ? args[0] : &waiting.left, right};
-      Variant& result = waitingCount - 1 > base ? made->Value : value;
+      Variant& result = list.count - 1 > base ? made->Value : value;
       result.Clear();
       link.Func->Eval((waiting.site ? waiting.site : link.site_)->Pattern, operands, result);
       std::swap(right, made);
       if (waiting.left.Value.HoldsSharedBlock()) waiting.left.Value.Clear();  // as the protocol releases it
       if (waiting.site) waiting.site->Busy = false;
-      --waitingCount;
+      --list.count;
       switch (waiting.after) {
         case TAfter::Nothing:
           break;
@@ -159,13 +176,16 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
       }
       link.Func->ProcessMessages();
     }
+    list.Trim();
   } catch (...) {
-    while (waitingCount > base) {
-      TWaiting& waiting = waitingOperators[--waitingCount];
+    while (list.count > base) {
+      TWaiting& waiting = list.Innermost();
+      --list.count;
       waiting.left.Value.Clear();
       if (waiting.site) waiting.site->Busy = false;
       if (waiting.after == TAfter::KeepFirstMatch) waiting.link->KeepFirstMatch(waiting.first);
     }
+    list.Trim();
     if (!current) throw;
     current->RethrowAsCall();
   }
