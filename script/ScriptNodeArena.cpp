@@ -7,7 +7,7 @@ namespace halvane {
 namespace {
 
 constexpr size_t kFirstBlock = size_t{1} << 10;
-constexpr size_t kLargestBlock = size_t{1} << 20;
+constexpr size_t kLargestBlock = size_t{1} << 16;
 
 }  // namespace
 
