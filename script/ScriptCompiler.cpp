@@ -57,7 +57,16 @@ std::unique_ptr<TFuncExpr> TScriptCompiler::Node(std::string_view name, int posi
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::Constant(Variant value, int position) {
-  return nodes_.Make<TConstExpr>(std::move(value), position);
+  if (value.OwnsStorage()) return nodes_.Make<TConstExpr>(std::move(value), position);
+  const TWordKey key{value.Kind(), value.WordBits()};
+  if (const auto found = sharedConstants_.find(key); found != sharedConstants_.end()) {
+    return std::unique_ptr<TExpr>(found->second);
+  }
+  if (sharedConstants_.size() >= kMostShared) return nodes_.Make<TConstExpr>(std::move(value), position);
+  sharedConstants_.reserve(sharedConstants_.size() + 1);
+  TConstExpr* node = nodes_.MakeShared(std::move(value), position);
+  sharedConstants_.emplace(key, node);
+  return std::unique_ptr<TExpr>(node);
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::Operator(std::string_view name, int position,

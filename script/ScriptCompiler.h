@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "script/ScriptDataItems.h"
 #include "script/ScriptExpressions.h"
@@ -71,6 +72,21 @@ class TScriptCompiler {
   TTokenizer& t_;
   TFuncs& funcs_;
   TNodeArena& nodes_;
+  // The constants of values without storage made so far, one node for each value, which every place of
+  // the tree with that value shares; up to kMostShared values, so that a text of ever new values does not
+  // pay for the lookup more than its nodes save.
+  struct TWordKey {
+    TVarKind kind;
+    uint64_t bits;
+    bool operator==(const TWordKey&) const = default;
+  };
+  struct TWordHash {
+    size_t operator()(const TWordKey& key) const {
+      return std::hash<uint64_t>()(key.bits * 31 + static_cast<uint64_t>(key.kind));
+    }
+  };
+  static constexpr size_t kMostShared = 4096;
+  std::unordered_map<TWordKey, TConstExpr*, TWordHash> sharedConstants_;
   int depth_ = 0;
 };
 

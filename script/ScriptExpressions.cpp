@@ -32,9 +32,10 @@ void SetCallCaches(bool enabled) {
 TExpr::TExpr(TExprKind kind, int position) : Position(position), kind_(kind) {}
 
 void TExpr::operator delete(TExpr* node, std::destroying_delete_t) {
-  const bool inArena = node->inArena_;
+  const TPlace place = node->place_;
+  if (place == TPlace::Shared) return;
   node->~TExpr();
-  if (!inArena) ::operator delete(node);
+  if (place == TPlace::Heap) ::operator delete(node);
 }
 
 std::string_view TExpr::Name() const {

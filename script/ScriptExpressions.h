@@ -50,7 +50,8 @@ class TExpr {
   virtual ~TExpr() = default;
   TExpr(const TExpr&) = delete;
   TExpr& operator=(const TExpr&) = delete;
-  // A node of a compiled tree lives in the tree's arena, which keeps its memory; any other on the heap.
+  // A node of a compiled tree lives in the tree's arena, which keeps its memory, and a constant the tree
+  // shares is freed by the arena alone; any other node is on the heap.
   static void operator delete(TExpr* node, std::destroying_delete_t);
 
   virtual int GetType() const = 0;
@@ -77,8 +78,9 @@ class TExpr {
 
  private:
   friend class TNodeArena;
+  enum class TPlace : uint8_t { Heap, Arena, Shared };
   TExprKind kind_;
-  bool inArena_ = false;
+  TPlace place_ = TPlace::Heap;
 };
 
 class TConstExpr final : public TExpr {

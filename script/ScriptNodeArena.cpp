@@ -21,7 +21,21 @@ void TNodeArena::AddBlock(size_t size) {
   end_ = reinterpret_cast<std::byte*>(block) + bytes;
 }
 
+TConstExpr* TNodeArena::MakeShared(Variant value, int position) {
+  shared_.reserve(shared_.size() + 1);
+  TConstExpr* node = Make<TConstExpr>(std::move(value), position).release();
+  node->place_ = TExpr::TPlace::Shared;
+  shared_.push_back(node);
+  return node;
+}
+
 void TNodeArena::Release() {
+  for (TConstExpr* node : shared_) {
+    node->~TConstExpr();
+    if constexpr (kNodesOnTheHeap) ::operator delete(node);
+  }
+  shared_.clear();
+  shared_.shrink_to_fit();
   while (last_) {
     TBlock* previous = last_->previous;
     ::operator delete(last_);

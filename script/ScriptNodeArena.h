@@ -9,6 +9,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "script/ScriptExpressions.h"
 
@@ -30,12 +31,17 @@ class TNodeArena {
       return std::make_unique<T>(std::forward<Args>(args)...);
     } else {
       T* node = new (Allocate(sizeof(T))) T(std::forward<Args>(args)...);
-      node->inArena_ = true;
+      node->place_ = TExpr::TPlace::Arena;
       return std::unique_ptr<T>(node);
     }
   }
 
-  // Frees every block. No node made here may be left: the tree is freed first.
+  // A constant that any number of places of the tree may hold: deleting it there does nothing, the arena
+  // frees it with its blocks.
+  TConstExpr* MakeShared(Variant value, int position);
+
+  // Frees the shared constants and every block. No other node made here may be left: the tree is freed
+  // first.
   void Release();
 
  private:
@@ -68,6 +74,7 @@ class TNodeArena {
   // text takes little and a long one few blocks.
   void AddBlock(size_t size);
 
+  std::vector<TConstExpr*> shared_;
   TBlock* last_ = nullptr;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;

@@ -93,6 +93,12 @@ class Variant {
   static Variant Date(double days);
 
   TVarKind Kind() const { return kind_; }
+  // The word that holds a value of a kind without storage (zero for the kinds without a value): with the
+  // kind, what tells such values apart exactly, 0.0 from -0.0 and one NaN from another.
+  uint64_t WordBits() const {
+    assert(!OwnsStorage());
+    return bits_;
+  }
   // A String or an Array, the kinds that own storage. They are the last kinds, so one comparison tells them
   // from the rest.
   bool OwnsStorage() const { return kind_ >= TVarKind::String; }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "script/Script.h"
+#include "script/ScriptExpressions.h"
 #include "tests/support/ChildProcess.h"
 
 namespace halvane::test {
@@ -69,9 +70,9 @@ TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
     size_t statements;  // in the piece
     size_t bound;       // bytes a statement
   } cases[] = {
-      {"x := 1;\n", 1, 190},
-      {"x := x + 1;\n", 1, 290},
-      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 430},
+      {"x := 1;\n", 1, 125},
+      {"x := x + 1;\n", 1, 225},
+      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 345},
   };
   for (const auto& [piece, statements, bound] : cases) {
     const std::string text = "x := 0;\n" + Repeated(piece, kStatements / statements * std::strlen(piece));
@@ -113,6 +114,44 @@ TEST(ScriptMemory, CompilingAgainFreesThePreviousTreeWhole) {
   const size_t first = HeapInUse();
   for (int again = 0; again < 5; ++again) compileAndRun();
   EXPECT_LE(HeapInUse(), first + 4096);
+}
+
+const Variant& ValueOf(const TScript& script, std::string_view name) {
+  for (const TDataItem* item : script.DataItems()) {
+    if (item->Name == name) return item->Value;
+  }
+  ADD_FAILURE() << "no variable " << name;
+  static const Variant none;
+  return none;
+}
+
+// The places of one value without storage of its own share one constant node, which the tree frees once
+// however many places held it, also where folding an operator frees a place (AddressSanitizer sees a node
+// freed twice or read once freed). Beyond the values a compile shares, constants have nodes of their own.
+TEST(ScriptMemory, PlacesOfOneConstantValueShareItsNode) {
+  std::string text =
+      "y := 2; x := 2 * 3 + 2; z := 7.5; w := 7.5 * 2; t := 'long enough to have a block';\n"
+      "SetArray(a, INTEGER, 3); a[2] := 2; s := 0; FOR i := 1 TO 3 DO s := s + 2 + a[2];\n"
+      "n := 0;\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 1; i <= 5000; ++i) text += "n := n + " + std::to_string(i) + ";\n";
+  }
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  script.SetText(text);
+  ASSERT_TRUE(script.Run());
+  EXPECT_EQ(ValueOf(script, "Y"), Variant(2));
+  EXPECT_EQ(ValueOf(script, "X"), Variant(8));
+  EXPECT_EQ(ValueOf(script, "W"), Variant(15.0));
+  EXPECT_EQ(ValueOf(script, "S"), Variant(12));
+  EXPECT_EQ(ValueOf(script, "N"), Variant(5000 * 5001));
+  // y := 2 and a[2] := 2 hold one node.
+  const TExprList statements = script.Root()->Args();
+  const TExpr* two = static_cast<const TFuncExpr*>(statements[0])->Args()[1];
+  const TExprList element = static_cast<const TFuncExpr*>(statements[6])->Args();
+  EXPECT_EQ(element[1], two);
+  EXPECT_EQ(static_cast<const TArrayExpr*>(element[0])->Indices[0].get(), two);
 }
 
 TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin320Megabytes) {
