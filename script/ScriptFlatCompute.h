@@ -83,7 +83,7 @@ class TFlatCode {
   int resultFlag_ = VOID;
   uint32_t calls_ = 0;
   uint32_t stopTests_ = 0;
-  uint64_t lookCost_ = 0;  // both counts as the host's count takes them (detail::CallsCost)
+  detail::TCallsCost lookCost_{};  // both counts as the host's count takes them
   std::unique_ptr<TFlatBlock> block_;
 };
 

@@ -3,7 +3,6 @@
 // The application installs its own host; tests install a fake one; without either a quiet default is used.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -74,27 +73,28 @@ inline bool StopTestLooks() {
   return --scriptHostLooks.toGo.stopTests < 0;
 }
 
-// What a run of calls made as one step counts: its stop tests and its `calls` message passes, both in one
-// word.
-constexpr uint64_t CallsCost(uint32_t stopTests, uint32_t calls) {
-  return std::bit_cast<uint64_t>(
-      TScriptHostLooks::TToGo{static_cast<int32_t>(stopTests), static_cast<int32_t>(calls)});
+// What a run of calls made as one step counts: its stop tests and its `calls` message passes.
+using TCallsCost = TScriptHostLooks::TToGo;
+constexpr TCallsCost CallsCost(uint32_t stopTests, uint32_t calls) {
+  return {static_cast<int32_t>(stopTests), static_cast<int32_t>(calls)};
 }
 // Counts such a run when it does not reach the next look, by its stop tests or its passes; false, counting
-// nothing, when it does. Both counts are taken off with one subtraction: each stays below 2^31 and a run
-// counts fewer, so a count the run would take below 0 shows in its sign bit (and a borrow from the one in
-// the word's lower half changes only the other, which is then not kept).
-inline bool CountCalls(uint64_t cost) {
-  constexpr uint64_t kSignBits = CallsCost(uint32_t{1} << 31, uint32_t{1} << 31);
-  const uint64_t toGo = std::bit_cast<uint64_t>(scriptHostLooks.toGo) - cost;
-  if (toGo & kSignBits) return false;
-  scriptHostLooks.toGo = std::bit_cast<TScriptHostLooks::TToGo>(toGo);
+// nothing, when it does. Each count stays below 2^31 and a run counts fewer, so a count the run would take
+// below 0 shows in its sign bit. The two counts are read and written one by one, as the calls' own stop
+// tests and passes write them: a read of both in one word would wait for those writes to reach memory.
+inline bool CountCalls(TCallsCost cost) {
+  TScriptHostLooks::TToGo& toGo = scriptHostLooks.toGo;
+  const uint32_t stopTests = static_cast<uint32_t>(toGo.stopTests) - static_cast<uint32_t>(cost.stopTests);
+  const uint32_t passes = static_cast<uint32_t>(toGo.passes) - static_cast<uint32_t>(cost.passes);
+  if ((stopTests | passes) >> 31) return false;
+  toGo.stopTests = static_cast<int32_t>(stopTests);
+  toGo.passes = static_cast<int32_t>(passes);
   return true;
 }
 // Takes back what CountCalls counted.
-inline void UncountCalls(uint64_t cost) {
-  scriptHostLooks.toGo =
-      std::bit_cast<TScriptHostLooks::TToGo>(std::bit_cast<uint64_t>(scriptHostLooks.toGo) + cost);
+inline void UncountCalls(TCallsCost cost) {
+  scriptHostLooks.toGo.stopTests += cost.stopTests;
+  scriptHostLooks.toGo.passes += cost.passes;
 }
 }  // namespace detail
 
