@@ -32,10 +32,9 @@ struct TFlatBlock::TRunChild {
   // A condition, as the call's fast path makes it as a step.
   bool Holds(TExprList args, Variant& scratch) const {
     if (!Step.Code) return HoldsOnNode(Step, args[0], scratch);
-    TFuncExpr& call = *static_cast<TFuncExpr*>(args[0]);
     TSlot out;
-    if (Step.Code->RunAsStep(call, out)) return out.Boolean;
-    RunOnCalls(Step, call, scratch, true);
+    if (Step.Code->RunAsStep(*static_cast<TFuncExpr*>(args[0]), out)) return out.Boolean;
+    RunOnCalls(Step, args[0], scratch, true);
     return BooleanOf(scratch);
   }
   bool Tests(TExprList args, Variant& scratch) const { return Holds(args, scratch); }
@@ -50,10 +49,10 @@ struct TFlatBlock::TRunChild {
 }
 
 // Where the step's code hands back to the calls, the node's own code would too: the calls run without it.
-[[gnu::noinline]] void TFlatBlock::RunOnCalls(const TStep& step, TFuncExpr& call, Variant& scratch,
+[[gnu::noinline]] void TFlatBlock::RunOnCalls(const TStep& step, TExpr* node, Variant& scratch,
                                               bool condition) {
-  call.EvalCalls(scratch);
-  Learn(step, &call, condition);
+  static_cast<TFuncExpr*>(node)->EvalCalls(scratch);
+  Learn(step, node, condition);
 }
 
 [[gnu::noinline]] TCompletion TFlatBlock::RunOnNode(const TStep& step, Variant& scratch) {
@@ -92,9 +91,9 @@ TCompletion TFlatBlock::RunOwnStep(const TFlatBlock&, const TStep& step) {
 inline TCompletion TFlatBlock::RunStep(const TFlatBlock& block, const TStep& step, Variant& scratch) {
   if (step.Run) return step.Run(block, step);
   if (!step.Code) return RunOnNode(step, scratch);
-  TFuncExpr& call = *static_cast<TFuncExpr*>(step.Node);
   TSlot out;
-  if (!step.Code->RunAsStep(call, out)) RunOnCalls(step, call, scratch, false);
+  if (!step.Code->RunAsStep(*static_cast<TFuncExpr*>(step.Node), out))
+    RunOnCalls(step, step.Node, scratch, false);
   return TCompletion::Normal;
 }
 

@@ -60,7 +60,7 @@ class TFlatBlock {
   static void Learn(const TStep& step, TExpr* node, bool condition);
   static bool HoldsOnNode(const TStep& step, TExpr* condition, Variant& scratch);
   static TCompletion RunOnNode(const TStep& step, Variant& scratch);
-  static void RunOnCalls(const TStep& step, TFuncExpr& call, Variant& scratch, bool condition);
+  static void RunOnCalls(const TStep& step, TExpr* node, Variant& scratch, bool condition);
   uint32_t Add(TExpr* node, int depth);
 
   std::vector<TStep> steps_;        // the root's first

@@ -533,8 +533,8 @@ class TBuilder {
 
   const TNode* Nodes() const { return nodes_.data(); }
   size_t Count() const { return count_; }
-  uint32_t Calls() const { return calls_; }  // the calls among the nodes taken
-  uint32_t ElementReads() const { return elementReads_; }
+  int32_t Calls() const { return calls_; }  // the calls among the nodes taken
+  int32_t ElementReads() const { return elementReads_; }
 
  private:
   TOperand Operand(TExpr& node) {
@@ -694,8 +694,8 @@ class TBuilder {
   std::array<TNode, kMaxNodes> nodes_;
   size_t count_ = 0;
   size_t depth_ = 0;
-  uint32_t calls_ = 0;
-  uint32_t elementReads_ = 0;
+  int32_t calls_ = 0;
+  int32_t elementReads_ = 0;
   TFn intoFn_ = nullptr;  // for the last node, an arithmetic operator: its function that assigns the result
 };
 
@@ -733,7 +733,7 @@ std::unique_ptr<TFlatCode> TFlatCode::Clone() const {
 }
 
 std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count, int resultFlag,
-                                                uint32_t stopTests, uint32_t calls) {
+                                                int32_t stopTests, int32_t calls) {
   std::unique_ptr<TFlatCode> code(new TFlatCode);
   code->nodes_ = std::make_unique<TNode[]>(count);
   // The operands point into the given nodes; they are moved over to the same places in the code's own.
@@ -748,7 +748,6 @@ std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count
   code->resultFlag_ = resultFlag;
   code->calls_ = calls;
   code->stopTests_ = stopTests;
-  code->lookCost_ = detail::CallsCost(stopTests, calls);
   return code;
 }
 
@@ -761,6 +760,7 @@ namespace {
 // Of `past` calls after the one that looked, how many count towards the next look, which is `toGo` calls
 // away now: those after the last look they would have made themselves.
 int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
+  if (past <= toGo) return past;  // the usual: no second look was due among them
   return static_cast<int32_t>(static_cast<uint32_t>(past) % (static_cast<uint32_t>(toGo) + 1));
 }
 
@@ -771,28 +771,28 @@ int32_t CallsPastTheLook(int32_t past, int32_t toGo) {
 // run. Either look stands for the call that made it due, and the calls after that one count towards the next
 // look (several looks due within one run are made once).
 bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
-  detail::TScriptHostLooks::TToGo& toGo = detail::scriptHostLooks.toGo;
-  const int32_t stopTests = static_cast<int32_t>(stopTests_), calls = static_cast<int32_t>(calls_);
-  const int32_t testsToGo = toGo.stopTests;
+  detail::TScriptHostLooks& looks = detail::scriptHostLooks;
+  const int32_t stopTests = stopTests_, calls = calls_;
+  const int32_t testsToGo = looks.stopTestsToGo;
   const bool testLooks = testsToGo < stopTests;
   try {
     if (testLooks && call.Func->StopFound()) detail::RaiseStop();
     if (!Compute(out)) {
-      if (testLooks) ++toGo.stopTests;
+      if (testLooks) ++looks.stopTestsToGo;
       return false;
     }
     if (testLooks) {
-      toGo.stopTests -= CallsPastTheLook(stopTests - testsToGo - 1, toGo.stopTests);
+      looks.stopTestsToGo -= CallsPastTheLook(stopTests - testsToGo - 1, looks.stopTestsToGo);
     } else {
-      toGo.stopTests -= stopTests;
+      looks.stopTestsToGo -= stopTests;
     }
-    const int32_t passesToGo = toGo.passes;
+    const int32_t passesToGo = looks.passesToGo;
     if (passesToGo >= calls) {
-      toGo.passes -= calls;
+      looks.passesToGo -= calls;
     } else {
-      toGo.passes = 0;
+      looks.passesToGo = 0;
       call.Func->ProcessMessages();
-      toGo.passes -= CallsPastTheLook(calls - passesToGo - 1, toGo.passes);
+      looks.passesToGo -= CallsPastTheLook(calls - passesToGo - 1, looks.passesToGo);
     }
   } catch (...) {
     call.RethrowAsCall();

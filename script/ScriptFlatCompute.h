@@ -51,18 +51,14 @@ class TFlatCode {
       result.Clear();
     }
   }
-  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
-  // the array elements it reads would make.
-  uint32_t Calls() const { return calls_; }
-  uint32_t StopTests() const { return stopTests_; }
   // The code as one step in place of `call` (the subtree's root) and the calls below it, counted as those
   // calls towards the host's next look. Where they do not reach it, that is the code alone; where they do,
   // RunLooking makes their stop test before the code, raising the stop at `call` as the first of them would,
   // and their message pass after it. False, with nothing changed, when a guard fails and the calls must run.
   bool RunAsStep(const TFuncExpr& call, TSlot& out) const {
-    if (!detail::CountCalls(lookCost_)) return RunLooking(call, out);
+    if (!detail::CountCalls(stopTests_, calls_)) return RunLooking(call, out);
     if (Compute(out)) return true;
-    detail::UncountCalls(lookCost_);  // the calls run instead, and count themselves
+    detail::UncountCalls(stopTests_, calls_);  // the calls run instead, and count themselves
     return false;
   }
 
@@ -74,16 +70,17 @@ class TFlatCode {
  private:
   TFlatCode() = default;
   static std::unique_ptr<TFlatCode> FromNodes(const TNode* nodes, size_t count, int resultFlag,
-                                              uint32_t stopTests, uint32_t calls);
+                                              int32_t stopTests, int32_t calls);
   [[gnu::noinline]] bool RunLooking(const TFuncExpr& call, TSlot& out) const;
 
   std::unique_ptr<TNode[]> nodes_;  // every node after the ones it reads
   const TNode* root_ = nullptr;
   TFn rootFn_ = nullptr;
   int resultFlag_ = VOID;
-  uint32_t calls_ = 0;
-  uint32_t stopTests_ = 0;
-  detail::TCallsCost lookCost_{};  // both counts as the host's count takes them
+  // How many calls the code stands for (its operators and its assignment), and how many stop tests they and
+  // the array elements it reads would make.
+  int32_t calls_ = 0;
+  int32_t stopTests_ = 0;
   std::unique_ptr<TFlatBlock> block_;
 };
 

@@ -30,7 +30,8 @@ void SetScriptHost(IScriptHost* host) {
   const uint32_t callsPerLook =
       std::clamp<uint32_t>(detail::currentScriptHost->CallsPerLook(), 1, detail::kMostCallsPerLook);
   detail::TScriptHostLooks& looks = detail::scriptHostLooks;
-  looks.toGo = {.stopTests = 0, .passes = static_cast<int32_t>(callsPerLook - 1)};
+  looks.stopTestsToGo = 0;
+  looks.passesToGo = static_cast<int32_t>(callsPerLook - 1);
   looks.callsPerLook = callsPerLook;
 }
 
@@ -44,7 +45,7 @@ void detail::CountScriptStopRequest(bool requested) {
 bool detail::AskScriptHostTerminated() {
   TScriptHostLooks& looks = scriptHostLooks;
   const bool terminated = currentScriptHost->Terminated();
-  looks.toGo.stopTests =
+  looks.stopTestsToGo =
       terminated || looks.registriesStopping != 0 ? 0 : static_cast<int32_t>(looks.callsPerLook - 1);
   return terminated;
 }
@@ -55,7 +56,7 @@ void detail::PassScriptHostMessages() {
   struct TAskNext {
     ~TAskNext() { AskScriptHostAtNextCall(); }
   } askNext;
-  scriptHostLooks.toGo.passes = static_cast<int32_t>(scriptHostLooks.callsPerLook - 1);
+  scriptHostLooks.passesToGo = static_cast<int32_t>(scriptHostLooks.callsPerLook - 1);
   currentScriptHost->ProcessMessages();
 }
 

@@ -28,8 +28,9 @@ class IScriptHost {
 };
 
 // The count for a host whose Terminated changes only in its passes, such as the program's and the script
-// tool's: a stop still lands within microseconds, and asking costs nothing measurable.
-constexpr uint32_t kCallsPerLookOfAPassiveHost = 256;
+// tool's: a stop still lands within microseconds (runs of flat code count as their calls, a few nanoseconds
+// each), and asking costs nothing measurable.
+constexpr uint32_t kCallsPerLookOfAPassiveHost = 1024;
 
 // The process-wide host and the counts towards its next look. The script engine's other process-wide state
 // is whether calls keep their caches (SetCallCaches), the operators waiting in each thread's chain walks and
@@ -42,21 +43,18 @@ void SetScriptHost(IScriptHost* host);
 namespace detail {
 extern IScriptHost* currentScriptHost;  // never null
 
-// The most calls that may go by between two looks, which the default host takes: the counts stay below
-// 2^31 (CountCalls).
+// The most calls that may go by between two looks, which the default host takes: what the counts hold.
 constexpr uint32_t kMostCallsPerLook = INT32_MAX;
 
 // The counts towards the installed host's next look. A call's stop test comes before its work and its
 // message pass after it, so that nested calls count each on its own: the stop test when a call starts, the
 // pass when it ends. Each count is of the calls that go by before the one that looks, so that it turns
-// negative at that one: 0, the next one looks.
+// negative at that one: 0, the next one looks. (The two counts are kept apart, so that the compiler takes
+// each off on its own, as a call does.)
 struct TScriptHostLooks {
-  struct TToGo {
-    int32_t stopTests = 0;
-    int32_t passes = kMostCallsPerLook - 1;
-  };
-  TToGo toGo;
+  int32_t stopTestsToGo = 0;
   uint32_t callsPerLook = kMostCallsPerLook;  // the default host's
+  int32_t passesToGo = kMostCallsPerLook - 1;
   int registriesStopping = 0;  // registries with a stop requested: while any has, every stop test looks
 };
 extern TScriptHostLooks scriptHostLooks;
@@ -70,31 +68,24 @@ void CountScriptStopRequest(bool requested);
 // the host's last answer was false, for while it says it is terminating it is asked at every test, and no
 // stop was requested.
 inline bool StopTestLooks() {
-  return --scriptHostLooks.toGo.stopTests < 0;
+  return --scriptHostLooks.stopTestsToGo < 0;
 }
 
-// What a run of calls made as one step counts: its stop tests and its `calls` message passes.
-using TCallsCost = TScriptHostLooks::TToGo;
-constexpr TCallsCost CallsCost(uint32_t stopTests, uint32_t calls) {
-  return {static_cast<int32_t>(stopTests), static_cast<int32_t>(calls)};
-}
-// Counts such a run when it does not reach the next look, by its stop tests or its passes; false, counting
-// nothing, when it does. Each count stays below 2^31 and a run counts fewer, so a count the run would take
-// below 0 shows in its sign bit. The two counts are read and written one by one, as the calls' own stop
-// tests and passes write them: a read of both in one word would wait for those writes to reach memory.
-inline bool CountCalls(TCallsCost cost) {
-  TScriptHostLooks::TToGo& toGo = scriptHostLooks.toGo;
-  const uint32_t stopTests = static_cast<uint32_t>(toGo.stopTests) - static_cast<uint32_t>(cost.stopTests);
-  const uint32_t passes = static_cast<uint32_t>(toGo.passes) - static_cast<uint32_t>(cost.passes);
-  if ((stopTests | passes) >> 31) return false;
-  toGo.stopTests = static_cast<int32_t>(stopTests);
-  toGo.passes = static_cast<int32_t>(passes);
+// Counts a run of calls made as one step, its `stopTests` and its `calls` message passes, when it does not
+// reach the next look; false, counting nothing, when it does. Each count is taken off as a call's own test
+// and pass take off theirs, so that the next one reads it straight from the last.
+inline bool CountCalls(int32_t stopTests, int32_t calls) {
+  TScriptHostLooks& looks = scriptHostLooks;
+  const int32_t testsToGo = looks.stopTestsToGo - stopTests, passesToGo = looks.passesToGo - calls;
+  if ((testsToGo | passesToGo) < 0) return false;  // either below 0: one test for both
+  looks.stopTestsToGo = testsToGo;
+  looks.passesToGo = passesToGo;
   return true;
 }
 // Takes back what CountCalls counted.
-inline void UncountCalls(TCallsCost cost) {
-  scriptHostLooks.toGo.stopTests += cost.stopTests;
-  scriptHostLooks.toGo.passes += cost.passes;
+inline void UncountCalls(int32_t stopTests, int32_t calls) {
+  scriptHostLooks.stopTestsToGo += stopTests;
+  scriptHostLooks.passesToGo += calls;
 }
 }  // namespace detail
 
@@ -111,12 +102,12 @@ inline bool ScriptHostTerminated() {
 // Makes the next call's stop test ask the host: for a host whose Terminated may have changed outside its
 // own passes.
 inline void AskScriptHostAtNextCall() {
-  detail::scriptHostLooks.toGo.stopTests = 0;
+  detail::scriptHostLooks.stopTestsToGo = 0;
 }
 
 // Whether the next call's message pass reaches the installed host.
 inline bool ScriptHostPassDue() {
-  return detail::scriptHostLooks.toGo.passes == 0;
+  return detail::scriptHostLooks.passesToGo == 0;
 }
 
 }  // namespace halvane

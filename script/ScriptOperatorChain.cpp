@@ -56,6 +56,12 @@ struct TWaitingList {
     return *entries[count++];
   }
   TWaiting& Innermost() { return *entries[count - 1]; }
+  // After the outermost walk: the entries of a very long chain go, those of an ordinary one stay.
+  void Trim() {
+    if (count == 0 && entries.size() > kKept) entries.resize(kKept);
+  }
+
+  static constexpr size_t kKept = 4096;
 
   std::vector<std::unique_ptr<TWaiting>> entries;
   size_t count = 0;  // in use
@@ -170,6 +176,7 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
       }
       link.Func->ProcessMessages();
     }
+    list.Trim();
   } catch (...) {
     while (list.count > base) {
       TWaiting& waiting = list.Innermost();
@@ -178,6 +185,7 @@ void TFuncExpr::EvalChain(Variant& value, bool headFast) {
       if (waiting.site) waiting.site->Busy = false;
       if (waiting.after == TAfter::KeepFirstMatch) waiting.link->KeepFirstMatch(waiting.first);
     }
+    list.Trim();
     if (!current) throw;
     current->RethrowAsCall();
   }

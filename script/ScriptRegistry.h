@@ -197,11 +197,11 @@ inline bool TFunction::ProcessesMessages() const {
 // The count comes first: most calls end there.
 inline void TFunction::ProcessMessages() const {
   detail::TScriptHostLooks& looks = detail::scriptHostLooks;
-  if (--looks.toGo.passes >= 0) return;
+  if (--looks.passesToGo >= 0) return;
   if (ProcessesMessages()) {
     detail::PassScriptHostMessages();
   } else {
-    looks.toGo.passes = static_cast<int32_t>(looks.callsPerLook - 1);  // a blocking call makes none
+    looks.passesToGo = static_cast<int32_t>(looks.callsPerLook - 1);  // a blocking call makes none
   }
 }
 

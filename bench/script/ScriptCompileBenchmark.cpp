@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/FastestRunReporter.h"
 #include "script/Script.h"
 
 extern "C" {
@@ -133,23 +133,6 @@ double LuaBytesAStatement(const TText& text) {
   return static_cast<double>(heap.peak) / kStatements;
 }
 
-// Keeps each benchmark's CPU time per iteration, the fastest of its repetitions when there are several.
-class TTimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      std::string name = run.run_name.function_name;
-      name = name.substr(0, name.find("/min_time"));
-      const double time = run.GetAdjustedCPUTime();
-      const auto [at, first] = times.try_emplace(name, time);
-      if (!first) at->second = std::min(at->second, time);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace halvane
 
@@ -166,7 +149,7 @@ int main(int argc, char** argv) {
         ->MinTime(0.5);
   }
   benchmark::Initialize(&argc, argv);
-  TTimeReporter reporter;
+  TFastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%d statements loaded and run once\n", kStatements);
   std::printf("%-10s %12s %16s %16s\n", "text", "script/Lua", "script B/stmt", "Lua B/stmt");

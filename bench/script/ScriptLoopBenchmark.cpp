@@ -9,15 +9,14 @@
 // must compute the same number, and their ratios with the geometric mean.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/FastestRunReporter.h"
 #include "script/Script.h"
 #include "script/ScriptHost.h"
 
@@ -191,25 +190,6 @@ void BM_Lua(benchmark::State& state, const char* chunk) {
   lua_close(lua);
 }
 
-// Keeps each benchmark's CPU time per iteration so the ratios can be printed after the table: the fastest of
-// its repetitions when there are several (run them interleaved on a loaded machine, whose other work only
-// ever adds time), else the one run.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      std::string name = run.run_name.function_name;
-      name = name.substr(0, name.find("/min_time"));
-      const double ms = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
-      const auto [at, first] = seconds.try_emplace(name, ms);
-      if (!first) at->second = std::min(at->second, ms);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 }  // namespace halvane
 
@@ -249,14 +229,14 @@ int main(int argc, char** argv) {
         ->MinTime(1.0);
   }
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TFastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-8s %-6s %12s %14s %14s\n", "loop", "host", "script/Lua", "script/Lua", "messages over");
   std::printf("%-8s %-6s %12s %14s %14s\n", "", "", "(globals)", "(locals)", "Blocking");
   for (const TLoop& loop : kLoops) {
     for (const char* host : hosts) {
       const std::string name = loop.name, script = "Script/" + name + host;
-      auto& s = reporter.seconds;
+      auto& s = reporter.times;
       if (!s.count(script) || !s.count(script + "/Blocking") || !s.count("Lua/" + name + "/Globals") ||
           !s.count("Lua/" + name + "/Locals")) {
         continue;
@@ -271,7 +251,7 @@ int main(int argc, char** argv) {
   int programs = 0;
   for (const TProgram& program : kPrograms) {
     const std::string name = program.name;
-    auto& s = reporter.seconds;
+    auto& s = reporter.times;
     if (!s.count("Program/" + name) || !s.count("Lua/" + name + "/Program")) continue;
     const double ratio = s["Program/" + name] / s["Lua/" + name + "/Program"];
     std::printf("%-12s %12.2f\n", program.name, ratio);

@@ -303,6 +303,7 @@ TEST_F(CompilerFixture, DeepestAcceptedTreesRunAndFree) {
       defined + "x := " + Repeat("(", n) + "y" + Repeat(" + y)", n),
       defined + "x := " + Repeat("(", n) + "s" + Repeat(" + s + s + s)", n),
       defined + "x := " + Repeat("y * y + y * (", n) + "y" + Repeat(")", n),
+      defined + "x := " + Repeat("(", n) + "y" + Repeat(" * y + y * y + y)", n),
       defined + "x := " + Repeat("-", n) + "y",
       defined + "x := " + Repeat("not ", n) + "t",
       defined + "x := " + Repeat("a[", n) + "0" + Repeat("]", n),
