@@ -6,6 +6,7 @@
 #include "script/ScriptCompiler.h"
 #include "script/ScriptExpressions.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptNodeArena.h"
 #include "script/ScriptTokenizer.h"
 
 namespace halvane {
@@ -24,7 +25,7 @@ class TScript::TRunningGuard {
   explicit TRunningGuard(TScript& script) : script_(script) { script_.running_ = true; }
   ~TRunningGuard() {
     script_.running_ = false;
-    if (!script_.functions_) script_.root_.reset();  // its registry went away while it ran
+    if (!script_.functions_) script_.FreeTree();  // its registry went away while it ran
   }
   TRunningGuard(const TRunningGuard&) = delete;
   TRunningGuard& operator=(const TRunningGuard&) = delete;
@@ -33,7 +34,7 @@ class TScript::TRunningGuard {
   TScript& script_;
 };
 
-TScript::TScript() = default;
+TScript::TScript() : nodes_(std::make_unique<TNodeArena>()) {}
 
 TScript::~TScript() {
   ClearPredefined();
@@ -52,14 +53,19 @@ void TScript::SetFunctions(TFuncs* functions) {
   if (functions_) functions_->FreeNotification(this);
   // The tree is bound to the old registry's functions.
   compiled_ = false;
-  if (!running_) root_.reset();
+  if (!running_) FreeTree();
 }
 
 void TScript::FuncsRemoved(TFuncs& funcs) {
   if (&funcs != functions_) return;
   functions_ = nullptr;
   compiled_ = false;
-  if (!running_) root_.reset();
+  if (!running_) FreeTree();
+}
+
+void TScript::FreeTree() {
+  root_.reset();
+  nodes_->Release();
 }
 
 bool TScript::Handle(const EScriptError& error) const {
@@ -75,21 +81,23 @@ bool TScript::Compile() {
   functions_->SetBlocking(blocking_);
   TRunningGuard running(*this);
   try {
-    root_.reset();
+    FreeTree();
     dataItems_.Clear();
     for (const auto& item : predefinedItems_) dataItems_.AddBorrowed(item.get());
     tokenizer_ = std::make_unique<TTokenizer>(text_);
     std::unique_ptr<TFuncExpr> root;
     try {
-      root = TScriptCompiler(dataItems_, *tokenizer_, *functions_).ParseScript();
+      root = TScriptCompiler(dataItems_, *tokenizer_, *functions_, *nodes_).ParseScript();
     } catch (const std::bad_alloc&) {
-      // The part of the tree built so far is freed by now, so the error's text fits again; it names the
-      // token the compiler had reached.
+      // The part of the tree built so far is freed by now, and its nodes' memory with it, so the error's
+      // text fits again; it names the token the compiler had reached.
       const int position = std::max(tokenizer_->LastPosition(), 1);
       tokenizer_.reset();
+      nodes_->Release();
       throw ESyntaxError(SNoMemoryToCompile, position);
     } catch (...) {
       tokenizer_.reset();
+      nodes_->Release();
       throw;
     }
     tokenizer_.reset();

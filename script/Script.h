@@ -16,6 +16,7 @@
 namespace halvane {
 
 class TFuncExpr;
+class TNodeArena;
 class TTokenizer;
 
 class TScript : private IFuncsObserver {
@@ -63,6 +64,8 @@ class TScript : private IFuncsObserver {
   class TRunningGuard;
 
   void FuncsRemoved(TFuncs& funcs) override;
+  // Frees the compiled tree and the memory of its nodes.
+  void FreeTree();
   bool Handle(const EScriptError& error) const;
 
   TFuncs* functions_ = nullptr;
@@ -70,6 +73,7 @@ class TScript : private IFuncsObserver {
   std::vector<std::unique_ptr<TDataItem>> predefinedItems_;  // supplied by the host
   std::unique_ptr<TTokenizer> tokenizer_;
   std::string text_;
+  std::unique_ptr<TNodeArena> nodes_;  // the memory of root_'s nodes
   std::unique_ptr<TFuncExpr> root_;
   bool compiled_ = false;
   bool exceptions_ = true;

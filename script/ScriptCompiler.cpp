@@ -30,10 +30,6 @@ const TOperator* AcceptOperator(TTokenizer& t, std::span<const TOperator> level)
   return nullptr;
 }
 
-std::unique_ptr<TExpr> Constant(Variant value, int position) {
-  return std::make_unique<TConstExpr>(std::move(value), position);
-}
-
 }  // namespace
 
 // Counts the levels of nesting; the text is refused beyond kMaxDepth.
@@ -57,7 +53,11 @@ std::unique_ptr<TExpr> TScriptCompiler::Nested(Parse parse) {
 }
 
 std::unique_ptr<TFuncExpr> TScriptCompiler::Node(std::string_view name, int position) {
-  return std::make_unique<TFuncExpr>(funcs_, position, name);
+  return nodes_.Make<TFuncExpr>(funcs_, position, name);
+}
+
+std::unique_ptr<TExpr> TScriptCompiler::Constant(Variant value, int position) {
+  return nodes_.Make<TConstExpr>(std::move(value), position);
 }
 
 std::unique_ptr<TExpr> TScriptCompiler::Operator(std::string_view name, int position,
@@ -311,14 +311,14 @@ std::unique_ptr<TExpr> TScriptCompiler::ParseVariable() {
   // Constants are inlined: they fold, and an assignment to one compiles but fails when run.
   if (dynamic_cast<TConstant*>(item)) return Constant(item->Value, position);
   if (t_.Accept(ttLBracket)) {
-    auto element = std::make_unique<TArrayExpr>(position, item);
+    auto element = nodes_.Make<TArrayExpr>(position, item);
     do {
       element->AddIndex(NestedExpression());
     } while (t_.Accept(ttComma));
     if (!t_.Accept(ttRBracket)) t_.Error("Closing bracket \"]\" expected");
     return element;
   }
-  return std::make_unique<TVarExpr>(position, item);
+  return nodes_.Make<TVarExpr>(position, item);
 }
 
 }  // namespace halvane

@@ -10,6 +10,7 @@
 
 #include "script/ScriptDataItems.h"
 #include "script/ScriptExpressions.h"
+#include "script/ScriptNodeArena.h"
 #include "script/ScriptRegistry.h"
 #include "script/ScriptTokenizer.h"
 
@@ -17,10 +18,10 @@ namespace halvane {
 
 class TScriptCompiler {
  public:
-  // Nodes are bound to `funcs`; names are looked up in `items`, where new constants and variables go. All
-  // three are borrowed for the compile.
-  TScriptCompiler(TDataItems& items, TTokenizer& tokenizer, TFuncs& funcs)
-      : items_(items), t_(tokenizer), funcs_(funcs) {}
+  // Nodes are bound to `funcs` and made in `nodes`, which must outlive the tree; names are looked up in
+  // `items`, where new constants and variables go. All four are borrowed for the compile.
+  TScriptCompiler(TDataItems& items, TTokenizer& tokenizer, TFuncs& funcs, TNodeArena& nodes)
+      : items_(items), t_(tokenizer), funcs_(funcs), nodes_(nodes) {}
 
   // The SCRIPT node holding every top-level statement. Errors leave as ESyntaxError, or ERuntimeError from
   // evaluating while compiling; the partial tree is freed.
@@ -61,6 +62,7 @@ class TScriptCompiler {
   std::unique_ptr<TExpr> ParseVariable();
 
   std::unique_ptr<TFuncExpr> Node(std::string_view name, int position);
+  std::unique_ptr<TExpr> Constant(Variant value, int position);
   // The node of a binary or unary operator, replaced by its value when every operand is a constant.
   std::unique_ptr<TExpr> Operator(std::string_view name, int position, std::unique_ptr<TExpr> left,
                                   std::unique_ptr<TExpr> right);
@@ -68,6 +70,7 @@ class TScriptCompiler {
   TDataItems& items_;
   TTokenizer& t_;
   TFuncs& funcs_;
+  TNodeArena& nodes_;
   int depth_ = 0;
 };
 

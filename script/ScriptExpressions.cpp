@@ -31,6 +31,12 @@ void SetCallCaches(bool enabled) {
 
 TExpr::TExpr(TExprKind kind, int position) : Position(position), kind_(kind) {}
 
+void TExpr::operator delete(TExpr* node, std::destroying_delete_t) {
+  const bool inArena = node->inArena_;
+  node->~TExpr();
+  if (!inArena) ::operator delete(node);
+}
+
 std::string_view TExpr::Name() const {
   switch (kind_) {
     case TExprKind::Const:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ namespace halvane {
 class TExpr;
 class TFunction;
 class TFuncs;
+class TNodeArena;
 
 // The arguments a function's Eval receives, in call order. The nodes are borrowed for the call.
 using TExprList = std::span<TExpr* const>;
@@ -48,6 +50,8 @@ class TExpr {
   virtual ~TExpr() = default;
   TExpr(const TExpr&) = delete;
   TExpr& operator=(const TExpr&) = delete;
+  // A node of a compiled tree lives in the tree's arena, which keeps its memory; any other on the heap.
+  static void operator delete(TExpr* node, std::destroying_delete_t);
 
   virtual int GetType() const = 0;
   virtual void Eval(Variant& value) = 0;
@@ -72,7 +76,9 @@ class TExpr {
   TExpr(TExprKind kind, int position);
 
  private:
+  friend class TNodeArena;
   TExprKind kind_;
+  bool inArena_ = false;
 };
 
 class TConstExpr final : public TExpr {

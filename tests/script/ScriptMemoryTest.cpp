@@ -69,9 +69,9 @@ TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
     size_t statements;  // in the piece
     size_t bound;       // bytes a statement
   } cases[] = {
-      {"x := 1;\n", 1, 240},
-      {"x := x + 1;\n", 1, 380},
-      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 560},
+      {"x := 1;\n", 1, 190},
+      {"x := x + 1;\n", 1, 290},
+      {"a := 7; b := a * 3 + 1; IF b > a THEN c := b - a ELSE c := a; s := copy('abcdef', 2, 3);\n", 4, 430},
   };
   for (const auto& [piece, statements, bound] : cases) {
     const std::string text = "x := 0;\n" + Repeated(piece, kStatements / statements * std::strlen(piece));
@@ -87,6 +87,32 @@ TEST(ScriptMemory, ASimpleStatementTakesAFewHundredBytes) {
     EXPECT_LE(compiled / kStatements, bound) << piece;
     EXPECT_LE(ran / kStatements, bound) << piece;
   }
+}
+
+// A compiled tree's nodes share blocks that go as a whole with the tree, while what a node owns (a call site
+// made at a second call, a long argument list, an element's indices, a string too long to keep in place,
+// the flat code of a loop) is freed with the node: compiling the text again and again holds no more than
+// the first compile did.
+TEST(ScriptMemory, CompilingAgainFreesThePreviousTreeWhole) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's allocator is not the one the figures are for";
+  std::string text = "SetArray(a, STRING, 4); t := '';\n";
+  for (int i = 0; i < 200; ++i) {
+    text +=
+        "FOR i := 0 TO 3 DO a[i] := copy('a string too long to be kept in place', i + 1, 30) + copy(t, 1, "
+        "3);\n"
+        "t := a[0] + a[1] + a[2] + a[3] + 'x';\n";
+  }
+  TFuncs funcs;
+  TScript script;
+  script.SetFunctions(&funcs);
+  const auto compileAndRun = [&] {
+    script.SetText(text);
+    ASSERT_TRUE(script.Run());
+  };
+  compileAndRun();
+  const size_t first = HeapInUse();
+  for (int again = 0; again < 5; ++again) compileAndRun();
+  EXPECT_LE(HeapInUse(), first + 4096);
 }
 
 TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin320Megabytes) {
