@@ -19,12 +19,15 @@ constexpr uint32_t kNoStep = UINT32_MAX;
 
 }  // namespace
 
-// Runs a block's argument k as its step, and its condition with the step's code.
+// Runs a block's argument k as its step, and its condition with the step's code. The block's steps and
+// the indices of its arguments' are read once for all the statements it runs.
 struct TFlatBlock::TRunChild {
   const TFlatBlock& Block;
   const TStep& Step;
+  const TStep* Steps = Block.steps_.data();
+  const uint32_t* Children = Block.children_.data() + Step.FirstChild;
   TCompletion operator()(TExprList, size_t k, Variant& scratch) const {
-    return Block.RunStep(Block.children_[Step.FirstChild + k], scratch);
+    return RunStep(Block, Steps[Children[k]], scratch);
   }
   // A condition, as the call's fast path makes it as a step.
   bool Holds(TExprList args, Variant& scratch) const {
@@ -85,9 +88,8 @@ TCompletion TFlatBlock::RunOwnStep(const TFlatBlock&, const TStep& step) {
 }
 
 // A statement's step: its code as its node's fast path runs it as a step, else the statement on its node.
-inline TCompletion TFlatBlock::RunStep(uint32_t index, Variant& scratch) const {
-  const TStep& step = steps_[index];
-  if (step.Run) return step.Run(*this, step);
+inline TCompletion TFlatBlock::RunStep(const TFlatBlock& block, const TStep& step, Variant& scratch) {
+  if (step.Run) return step.Run(block, step);
   if (!step.Code) return RunOnNode(step, scratch);
   TSlot out;
   if (!step.Code->RunAsStep(*static_cast<TFuncExpr*>(step.Node), out))

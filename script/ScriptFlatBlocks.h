@@ -56,7 +56,7 @@ class TFlatBlock {
   static TCompletion RunBlockStep(const TFlatBlock& block, const TStep& step);
   static TCompletion RunSignalStep(const TFlatBlock& block, const TStep& step);
   static TCompletion RunOwnStep(const TFlatBlock& block, const TStep& step);
-  TCompletion RunStep(uint32_t index, Variant& scratch) const;
+  static TCompletion RunStep(const TFlatBlock& block, const TStep& step, Variant& scratch);
   static void Learn(const TStep& step, TExpr* node, bool condition);
   static bool HoldsOnNode(const TStep& step, TExpr* condition, Variant& scratch);
   static TCompletion RunOnNode(const TStep& step, Variant& scratch);

@@ -751,18 +751,6 @@ std::unique_ptr<TFlatCode> TFlatCode::FromNodes(const TNode* nodes, size_t count
   return code;
 }
 
-void TFlatCode::Deliver(const TSlot& out, Variant& result) const {
-  if (resultFlag_ == INTEGER) {
-    result = Variant(out.Integer);
-  } else if (resultFlag_ == FLOAT) {
-    result = Variant(out.Float);
-  } else if (resultFlag_ == BOOLEAN) {
-    result = Variant(out.Boolean);
-  } else {
-    result.Clear();
-  }
-}
-
 TFastPath::TFastPath() = default;
 
 TFastPath::~TFastPath() = default;
@@ -812,28 +800,9 @@ bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
   return true;
 }
 
-bool TFastPath::RunCode(const TFuncExpr& call, Variant& value) const {
-  TSlot out;
-  if (!code_->RunAsStep(call, out)) return false;
-  code_->Deliver(out, value);
+bool TFastPath::RunBlock(TCompletion& completion) const {
+  completion = code_->Block()->Run();
   return true;
-}
-
-bool TFastPath::RunCondition(const TFuncExpr& call, bool& value) const {
-  TSlot out;
-  if (code_->ResultFlag() != BOOLEAN || !code_->RunAsStep(call, out)) return false;
-  value = out.Boolean;
-  return true;
-}
-
-bool TFastPath::RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
-  if (const TFlatBlock* block = code_->Block()) {
-    completion = block->Run();
-    return true;
-  }
-  completion = TCompletion::Normal;
-  TSlot out;
-  return code_->RunAsStep(call, out);
 }
 
 void TFastPath::Classify(const TFuncExpr& call) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "script/ScriptExceptions.h"
+#include "script/ScriptFlatCompute.h"
 
 namespace halvane {
 
@@ -54,9 +55,26 @@ class TFastPath {
   uint8_t Remakes() const { return tries_; }
 
  private:
-  bool RunCode(const TFuncExpr& call, Variant& value) const;
-  bool RunCondition(const TFuncExpr& call, bool& value) const;
-  bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const;
+  // The hot ones inline here, where the call node and the blocks reach them; a flat block's run apart.
+  bool RunCode(const TFuncExpr& call, Variant& value) const {
+    TSlot out;
+    if (!code_->RunAsStep(call, out)) return false;
+    code_->Deliver(out, value);
+    return true;
+  }
+  bool RunCondition(const TFuncExpr& call, bool& value) const {
+    TSlot out;
+    if (code_->ResultFlag() != BOOLEAN || !code_->RunAsStep(call, out)) return false;
+    value = out.Boolean;
+    return true;
+  }
+  bool RunCodeAsStatement(TFuncExpr& call, TCompletion& completion) const {
+    if (code_->Block()) return RunBlock(completion);
+    completion = TCompletion::Normal;
+    TSlot out;
+    return code_->RunAsStep(call, out);
+  }
+  bool RunBlock(TCompletion& completion) const;
   bool ConsiderBlock(TFuncExpr& call, TCompletion& completion);
   // What tries_ holds for a node whose function has not been looked at yet, and for a block or loop whose
   // flat block is still to be made once its site has matched.

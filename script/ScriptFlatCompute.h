@@ -1,5 +1,6 @@
 // The flat code of one subtree, as the parts of the fast path share it: ScriptFlatCode.cpp makes and
-// computes it, ScriptFlatBlocks.cpp runs it for the statements and conditions of its blocks.
+// computes it, ScriptFlatBlocks.cpp runs it for the statements and conditions of its blocks, and the
+// boundary's header runs it inline for the call node.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,12 @@
 
 #include "script/ScriptHost.h"
 #include "script/ScriptTypes.h"
+#include "script/ScriptVariant.h"
 
 namespace halvane {
 
 class TFlatBlock;
 class TFuncExpr;
-class Variant;
 
 // A value the code works on, of the kind the code knows it to have.
 union TSlot {
@@ -39,7 +40,17 @@ class TFlatCode {
   bool Compute(TSlot& out) const { return rootFn_(*root_, out); }
   int ResultFlag() const { return resultFlag_; }  // INTEGER, FLOAT or BOOLEAN; VOID for an assignment
   // The value computed into `out`, as a Variant.
-  void Deliver(const TSlot& out, Variant& result) const;
+  void Deliver(const TSlot& out, Variant& result) const {
+    if (resultFlag_ == INTEGER) {
+      result = Variant(out.Integer);
+    } else if (resultFlag_ == FLOAT) {
+      result = Variant(out.Float);
+    } else if (resultFlag_ == BOOLEAN) {
+      result = Variant(out.Boolean);
+    } else {
+      result.Clear();
+    }
+  }
   // The code as one step in place of `call` (the subtree's root) and the calls below it, counted as those
   // calls towards the host's next look. Where they do not reach it, that is the code alone; where they do,
   // RunLooking makes their stop test before the code, raising the stop at `call` as the first of them would,
