@@ -2,6 +2,7 @@
 // file and on standard input.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +19,15 @@ TCommandResult RunTool(const std::string& arguments) {
   return RunCommand(HALVANE_SCRIPT_TOOL, arguments);
 }
 
+// A name of this test process's own in the temporary folder, so that test runs of other builds at the same
+// time use other files.
+std::filesystem::path ScratchPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("halvane-script-test-" + std::to_string(getpid()) + "-" + name);
+}
+
 std::filesystem::path WriteFile(const std::string& name, const std::string& content) {
-  const auto path = std::filesystem::temp_directory_path() / ("halvane-script-test-" + name);
+  const auto path = ScratchPath(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -114,7 +122,7 @@ TEST(ScriptTool, FileErrorsNameTheirLineAndColumn) {
       // A failure that is no script error has no place but the file.
       {"break", ": Exception : \n"},
   };
-  const auto file = std::filesystem::temp_directory_path() / "halvane-script-test-place.hs";
+  const auto file = ScratchPath("place.hs");
   for (const auto& c : cases) {
     std::ofstream(file, std::ios::binary) << c.content;
     const TCommandResult result = RunTool(ShellQuote(file.string()));
@@ -126,7 +134,7 @@ TEST(ScriptTool, FileErrorsNameTheirLineAndColumn) {
 
 // Only a regular file is read, and only up to 4 MiB; nothing blocks on a FIFO or reads a device for ever.
 TEST(ScriptTool, FilesThatAreNoScriptsAreRefused) {
-  const auto folder = std::filesystem::temp_directory_path() / "halvane-script-test-fifo";
+  const auto folder = ScratchPath("fifo");
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   const std::string fifo = (folder / "fifo").string();
