@@ -161,11 +161,11 @@ TEST(ScriptMemory, EightMegabytesOfAssignmentsRunWithin320Megabytes) {
 
 // The costliest text for its size, a chain of `*` over a variable, as long as the largest file halvane-script
 // reads (4 MiB), compiles and runs within the memory its limit is chosen for.
-TEST(ScriptMemory, TheLargestFileOfTheCostliestFormRunsWithinThreeGigabytes) {
+TEST(ScriptMemory, TheLargestFileOfTheCostliestFormRunsWithinOneGigabyte) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
   const std::string text = "y := 1; x := 0" + Repeated("*y", (4u << 20) - 16) + ";";
   ASSERT_LE(text.size(), 4u << 20);
-  EXPECT_EQ(RunWithin(text, uint64_t{3} << 30), "ran");
+  EXPECT_EQ(RunWithin(text, uint64_t{1} << 30), "ran");
 }
 
 TEST(ScriptMemory, AChainOfAMillionOperatorsRunsOrFailsAtItsPlace) {

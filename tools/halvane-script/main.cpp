@@ -63,9 +63,9 @@ A file, and a line of standard input, may hold at most 4194304 bytes.
 )";
 
 // The most a script file, or one line of standard input, may hold: room for 50,000 statements of 80 bytes.
-// A compiled text takes up to about 400 bytes a byte (a chain of `*` over a variable, the costliest form,
-// most of it the stack of the chain's evaluation), so this keeps a hostile file within about 1.6 GB; an
-// endless device or a line that never ends stops here too.
+// A compiled text takes up to about 125 bytes a byte (a chain of `*` over a variable, the costliest form),
+// so this keeps a hostile file within about 520 MB; an endless device or a line that never ends stops here
+// too.
 constexpr size_t kMaxText = size_t{4} << 20;
 
 // The tool is the application: it terminates on an interrupt, which stops a running script at its next call.
