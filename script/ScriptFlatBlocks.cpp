@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "script/ScriptFlatCompute.h"
+#include "script/ScriptFunctionClass.h"
 #include "script/ScriptStatements.h"
 
 namespace halvane {
@@ -98,22 +99,14 @@ inline TCompletion TFlatBlock::RunStep(const TFlatBlock& block, const TStep& ste
 }
 
 TStepKind StepKindOf(const TFunction& function) {
-  struct TKnown {
-    const std::type_info& Class;
-    TStepKind Kind;
-  };
-  static const TKnown known[] = {
+  static const TClassKind<TStepKind> known[] = {
       {typeid(TBeginFunc), TStepKind::Begin},     {typeid(TIfFunc), TStepKind::If},
       {typeid(TIfElseFunc), TStepKind::IfElse},   {typeid(TWhileFunc), TStepKind::While},
       {typeid(TRepeatFunc), TStepKind::Repeat},   {typeid(TForFunc), TStepKind::For},
       {typeid(TExitFunc), TStepKind::Signal},     {typeid(TBreakFunc), TStepKind::Signal},
       {typeid(TContinueFunc), TStepKind::Signal},
   };
-  const std::type_info& type = typeid(function);
-  for (const TKnown& entry : known) {
-    if (entry.Class == type) return entry.Kind;
-  }
-  return TStepKind::Statement;
+  return KindOfClass(function, known, TStepKind::Statement);
 }
 
 std::unique_ptr<TFlatBlock> TFlatBlock::Build(TFuncExpr& root) {

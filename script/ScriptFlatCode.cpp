@@ -7,6 +7,7 @@
 #include "script/ScriptExpressions.h"
 #include "script/ScriptFlatBlocks.h"
 #include "script/ScriptFlatCompute.h"
+#include "script/ScriptFunctionClass.h"
 #include "script/ScriptFunctionsInternal.h"
 #include "script/ScriptOperators.h"
 
@@ -39,11 +40,7 @@ enum class TFlatOp : uint8_t {
 
 // The built-ins the flat code computes, by their class: a host's function of the same name is not one.
 TFlatOp OperatorOf(const TFunction& function) {
-  struct TKnown {
-    const std::type_info& Class;
-    TFlatOp Op;
-  };
-  static const TKnown known[] = {
+  static const TClassKind<TFlatOp> known[] = {
       {typeid(TNegFunc), TFlatOp::Negate},
       {typeid(TAddFunc), TFlatOp::Add},
       {typeid(TSubFunc), TFlatOp::Subtract},
@@ -63,11 +60,7 @@ TFlatOp OperatorOf(const TFunction& function) {
       {typeid(TXorFunc), TFlatOp::Xor},
       {typeid(TSetFunc), TFlatOp::Set},
   };
-  const std::type_info& type = typeid(function);  // asked only when a call's sites have matched
-  for (const TKnown& entry : known) {
-    if (entry.Class == type) return entry.Op;
-  }
-  return TFlatOp::None;
+  return KindOfClass(function, known, TFlatOp::None);  // asked only when a call's sites have matched
 }
 
 // Where an operand comes from: a variable, a constant (kept as the kind its node works on) or another node.

@@ -7,12 +7,12 @@
 // value and on the value of its right operand, which is then its own value, the right operand of the next.
 // So the native stack stays flat however long the chain.
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "script/ScriptFunctionClass.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
@@ -24,13 +24,12 @@ namespace {
 // so their call computes the right operand last of all before its work, and their work always gives a value
 // of their result type.
 bool IsChainOperator(const TFunction& function) {
-  static const std::type_info* const operators[] = {
-      &typeid(TAddFunc),    &typeid(TSubFunc), &typeid(TOrFunc),  &typeid(TXorFunc), &typeid(TMulFunc),
-      &typeid(TDivideFunc), &typeid(TDivFunc), &typeid(TModFunc), &typeid(TAndFunc),
+  static const TClassKind<bool> operators[] = {
+      {typeid(TAddFunc), true}, {typeid(TSubFunc), true}, {typeid(TOrFunc), true},
+      {typeid(TXorFunc), true}, {typeid(TMulFunc), true}, {typeid(TDivideFunc), true},
+      {typeid(TDivFunc), true}, {typeid(TModFunc), true}, {typeid(TAndFunc), true},
   };
-  const std::type_info& type = typeid(function);
-  return std::any_of(std::begin(operators), std::end(operators),
-                     [&type](const std::type_info* op) { return *op == type; });
+  return KindOfClass(function, operators, false);
 }
 
 // An operator waiting in a walk for its right operand: the value of its left operand, which its call
