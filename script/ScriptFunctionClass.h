@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <typeinfo>
 
-namespace halvane {
+#include "script/ScriptRegistry.h"
 
-class TFunction;
+namespace halvane {
 
 template <class Kind>
 struct TClassKind {
