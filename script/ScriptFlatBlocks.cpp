@@ -1,5 +1,6 @@
 #include "script/ScriptFlatBlocks.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "script/ScriptFlatCompute.h"
@@ -44,6 +45,7 @@ struct TFlatBlock::TInstr {
   bool Far = false;                          // whether that is not the one that follows it in the code
   uint32_t Target = 0;
   uint32_t For = 0;            // a FOR's instructions: its count in fors_
+  uint32_t Leaves = 0;         // a Leave's: how many Leaves follow one another from it, itself the first
   TExpr* Node = nullptr;       // the statement or condition; a block's own instructions: the block
   TFuncExpr* Owner = nullptr;  // the block whose Execute the instruction is part of
   // The flat code of a statement or condition: the node's own, copied while the node's is the same (its
@@ -51,6 +53,11 @@ struct TFlatBlock::TInstr {
   // instruction copies again should it have changed.
   mutable std::unique_ptr<TFlatCode> Code;
   mutable uint8_t Remakes = 0;
+  // An Enter's: whether its site watches no argument's flags (none is a variable or an element), and whether
+  // its match has held once since. A site that watches nothing keeps its match once made, so such an Enter
+  // need not check it again.
+  bool Watchless = false;
+  mutable bool Settled = false;
 };
 
 class TFlatBlock::TBuilder {
@@ -84,6 +91,9 @@ class TFlatBlock::TBuilder {
     const TExprList args = call.Args();
     std::vector<TInstr>& code = block_.code_;
     const uint32_t enter = Emit(TOp::Enter, &call, call, loop);
+    code[enter].Watchless = std::none_of(args.begin(), args.end(), [](const TExpr* arg) {
+      return arg->NodeKind() == TExprKind::Var || arg->NodeKind() == TExprKind::Array;
+    });
     switch (kind) {
       case TStepKind::Begin:
         for (TExpr* statement : args) Statement(statement, call, loop, depth);
@@ -240,7 +250,13 @@ std::unique_ptr<TFlatBlock> TFlatBlock::Build(TFuncExpr& root) {
   builder.Block(root, StepKindOf(*root.Func), kNoLoop, 0);
   if (!builder.Fits()) return nullptr;
   block->code_.emplace_back();  // Done
-  for (size_t i = 0; i < block->code_.size(); ++i) block->code_[i].Far = block->code_[i].Next != i + 1;
+  std::vector<TInstr>& code = block->code_;
+  for (size_t i = code.size(); i-- > 0;) {
+    TInstr& instr = code[i];
+    instr.Far = instr.Next != i + 1;
+    if (instr.Op == TOp::Leave)
+      instr.Leaves = 1 + (!instr.Far && code[i + 1].Op == TOp::Leave ? code[i + 1].Leaves : 0);
+  }
   block->code_.shrink_to_fit();
   block->loops_.shrink_to_fit();
   block->fors_ = std::make_unique<TForCount[]>(builder.Fors());
@@ -266,6 +282,14 @@ bool TFlatBlock::Run(TCompletion& completion) const {
   return true;
 }
 
+// Whether an Enter's block runs on its nodes, with the pattern its code is made for.
+[[gnu::always_inline]] inline bool TFlatBlock::Matches(const TInstr& enter) {
+  TFuncExpr& block = *enter.Owner;
+  if (!block.RunsOnItsNodes() || (enter.Pattern >= 0 && block.Site()->Pattern != enter.Pattern)) return false;
+  enter.Settled = enter.Watchless;
+  return true;
+}
+
 // The instruction after `instr`: most follow in the code, and reaching them so takes no load of Next, on
 // which the next dispatch would wait.
 [[gnu::always_inline]] inline const TFlatBlock::TInstr* TFlatBlock::After(const TInstr& instr) const {
@@ -273,18 +297,62 @@ bool TFlatBlock::Run(TCompletion& completion) const {
   return &instr + 1;
 }
 
+// The host's counts towards its next look (ScriptHost.h), held in registers while the code runs its own
+// instructions, which count as the calls would: a count kept in memory would chain every instruction to the
+// last one's store. They are handed back before anything else runs (a node, the host, the calls' own exact
+// way, an error raised) and taken up again after it.
+struct TFlatBlock::TCounts {
+  int32_t Tests = detail::scriptHostLooks.stopTestsToGo;
+  int32_t Passes = detail::scriptHostLooks.passesToGo;
+  void Store() const {
+    detail::scriptHostLooks.stopTestsToGo = Tests;
+    detail::scriptHostLooks.passesToGo = Passes;
+  }
+  void Load() {
+    Tests = detail::scriptHostLooks.stopTestsToGo;
+    Passes = detail::scriptHostLooks.passesToGo;
+  }
+  // Counts `tests` stop tests and `passes` message passes when no look comes due among them.
+  [[gnu::always_inline]] bool Take(int32_t tests, int32_t passes) {
+    if (Tests < tests || Passes < passes) return false;
+    Tests -= tests;
+    Passes -= passes;
+    return true;
+  }
+};
+
+// The code of a statement or condition, computed and counted as its calls when no look comes due among
+// them; else its exact way, as its node's fast path runs it as a step, or its calls when its guards fail.
+[[gnu::always_inline]] inline void TFlatBlock::RunCode(const TInstr& instr, TSlot& out, TCounts& counts,
+                                                       Variant& scratch, bool condition) {
+  const TFlatCode& code = *instr.Code;
+  const int32_t tests = code.StopTests(), passes = code.Calls();
+  if (counts.Tests >= tests && counts.Passes >= passes && code.Compute(out)) {
+    counts.Tests -= tests;
+    counts.Passes -= passes;
+    return;
+  }
+  counts.Store();
+  if (!code.RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
+    RunOnCalls(instr, scratch, condition);
+    out.Boolean = condition && BooleanOf(scratch);
+  }
+  counts.Load();
+}
+
 // The condition `test` computed: the instruction that comes next.
 [[gnu::always_inline]] inline const TFlatBlock::TInstr* TFlatBlock::Branch(const TInstr& test,
+                                                                           TCounts& counts,
                                                                            Variant& scratch) const {
   bool holds;
-  TSlot out;
-  if (!test.Code) {
-    holds = HoldsOnNode(test, scratch);
-  } else if (test.Code->RunAsStep(*static_cast<TFuncExpr*>(test.Node), out)) {
+  if (test.Code) {
+    TSlot out;
+    RunCode(test, out, counts, scratch, true);
     holds = out.Boolean;
   } else {
-    RunOnCalls(test, scratch, true);
-    holds = BooleanOf(scratch);
+    counts.Store();
+    holds = HoldsOnNode(test, scratch);
+    counts.Load();
   }
   if (holds) return After(test);
   return &code_[test.Target];
@@ -296,10 +364,12 @@ bool TFlatBlock::Run(TCompletion& completion) const {
 // (by a host command) is taken so too; any other error is the call's of the block the instruction is part
 // of, raised at that block where the call did not say where (a stop found at a block's start). A block's
 // start and the end of a WHILE's iteration run the condition that follows them as their own, which they
-// are: of the same block, in the same loop's body.
+// are: of the same block, in the same loop's body. A stop test, message pass or loop's end whose count comes
+// due takes the node's own way.
 TCompletion TFlatBlock::Execute(Variant& scratch) const {
   const TInstr* const code = code_.data();
   const TInstr* ip = code;
+  TCounts counts;
   for (;;) {
     try {
       for (;;) {
@@ -308,13 +378,19 @@ TCompletion TFlatBlock::Execute(Variant& scratch) const {
         switch (instr.Op) {
           case TOp::Enter: {
             TFuncExpr& block = *instr.Owner;
-            if (block.RunsOnItsNodes() && (instr.Pattern < 0 || block.Site()->Pattern == instr.Pattern)) {
-              block.Func->CheckStop();
+            if (instr.Settled || Matches(instr)) {
+              if (!counts.Take(1, 0)) {
+                counts.Store();
+                block.Func->CheckStop();
+                counts.Load();
+              }
               const TInstr& next = *After(instr);
-              ip = next.Op == TOp::Test ? Branch(next, scratch) : &next;
+              ip = next.Op == TOp::Test ? Branch(next, counts, scratch) : &next;
               continue;
             }
+            counts.Store();
             completion = block.Execute();
+            counts.Load();
             if (completion == TCompletion::Normal) {
               ip = &code[code[instr.Target].Next];
               continue;
@@ -322,64 +398,93 @@ TCompletion TFlatBlock::Execute(Variant& scratch) const {
             break;
           }
           case TOp::Leave:
+            // Blocks that end together make their passes at once when none of them comes due.
+            if (counts.Take(0, static_cast<int32_t>(instr.Leaves))) {
+              ip = After(ip[instr.Leaves - 1]);
+              continue;
+            }
+            counts.Store();
             instr.Owner->Func->ProcessMessages();
+            counts.Load();
             ip = After(instr);
             continue;
           case TOp::Test:
-            ip = Branch(instr, scratch);
+            ip = Branch(instr, counts, scratch);
             continue;
-          case TOp::Statement: {
-            TSlot out;
-            if (!instr.Code) {
+          case TOp::Statement:
+            if (instr.Code) {
+              TSlot out;
+              RunCode(instr, out, counts, scratch, false);
+            } else {
+              counts.Store();
               completion = RunOnNode(instr, scratch);
-            } else if (!instr.Code->RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
-              RunOnCalls(instr, scratch, false);
+              counts.Load();
             }
             break;
-          }
           case TOp::OwnNode:
+            counts.Store();
             completion = static_cast<TFuncExpr*>(instr.Node)->Execute();
+            counts.Load();
             break;
           case TOp::Signal:
+            counts.Store();
             completion = static_cast<TFuncExpr*>(instr.Node)->ExecuteWith([&](int, TExprList) {
               return instr.Signal;
             });
+            counts.Load();
             break;
           case TOp::EndWhile:
-            EndWhileIteration(*instr.Owner->Func, instr.Owner->Args());
-            ip = Branch(code[instr.Target], scratch);
+            if (!counts.Take(1, 1)) {
+              counts.Store();
+              EndWhileIteration(*instr.Owner->Func, instr.Owner->Args());
+              counts.Load();
+            }
+            ip = Branch(code[instr.Target], counts, scratch);
             continue;
           case TOp::EndRepeat: {
-            const TExprList args = instr.Owner->Args();
-            const bool ends =
-                EndRepeatIteration(*instr.Owner->Func, args, [&] { return IsTrue(args[0], scratch); });
+            bool ends = false;
+            if (!counts.Take(1, 1)) {
+              counts.Store();
+              const TExprList args = instr.Owner->Args();
+              ends = EndRepeatIteration(*instr.Owner->Func, args, [&] { return IsTrue(args[0], scratch); });
+              counts.Load();
+            }
             ip = &code[ends ? instr.Target : instr.Next];
             continue;
           }
           case TOp::ForStart: {
             TForCount& count = fors_[instr.For];
+            counts.Store();
             count.Start(instr.Owner->Args(), scratch);
-            ip = count.InRange() ? After(instr) : &code[instr.Target];
+            const bool inRange = count.InRange();
+            counts.Load();
+            ip = inRange ? After(instr) : &code[instr.Target];
             continue;
           }
           case TOp::ForNext: {
             TForCount& count = fors_[instr.For];
-            count.Step();
-            const bool stopDue = EndIteration(*instr.Owner->Func);
-            if (!count.InRange()) {
-              ip = After(instr);
-              continue;
+            bool inRange;
+            if (counts.Tests < 1 || counts.Passes < 1 || !count.StepCounting(inRange)) {
+              counts.Store();
+              count.Step();
+              const bool stopDue = EndIteration(*instr.Owner->Func);
+              inRange = count.InRange();
+              if (inRange && stopDue) RaiseStopAt(FirstStatement(instr.Owner->Args(), 4));
+              counts.Load();
+            } else {
+              counts.Take(1, 1);
             }
-            if (stopDue) RaiseStopAt(FirstStatement(instr.Owner->Args(), 4));
-            ip = &code[instr.Target];
+            ip = inRange ? &code[instr.Target] : After(instr);
             continue;
           }
           case TOp::Done:
+            counts.Store();
             return TCompletion::Normal;
         }
         if (completion == TCompletion::Normal) {
           ip = After(instr);
         } else if (!Resume(ip, completion)) {
+          counts.Store();
           return completion;
         }
       }
@@ -390,6 +495,7 @@ TCompletion TFlatBlock::Execute(Variant& scratch) const {
     } catch (...) {
       ip->Owner->RethrowAsCall();
     }
+    counts.Load();  // where an error was raised, the counts were handed back
   }
 }
 

@@ -20,6 +20,7 @@ class TForCount;
 class TFuncExpr;
 class TFunction;
 class Variant;
+union TSlot;
 
 // What the fast path makes of a call of each built-in statement.
 enum class TStepKind : uint8_t { Statement, Begin, If, IfElse, While, Repeat, For, Signal };
@@ -50,8 +51,11 @@ class TFlatBlock {
   TCompletion Execute(Variant& scratch) const;
   // Where a loop signal raised or handed back at `ip` goes on: false when no loop of the code takes it.
   bool Resume(const TInstr*& ip, TCompletion signal) const;
+  static bool Matches(const TInstr& enter);
   const TInstr* After(const TInstr& instr) const;
-  const TInstr* Branch(const TInstr& test, Variant& scratch) const;
+  struct TCounts;
+  static void RunCode(const TInstr& instr, TSlot& out, TCounts& counts, Variant& scratch, bool condition);
+  const TInstr* Branch(const TInstr& test, TCounts& counts, Variant& scratch) const;
   static void Learn(const TInstr& instr, TExpr* node, bool condition);
   static bool HoldsOnNode(const TInstr& instr, Variant& scratch);
   static TCompletion RunOnNode(const TInstr& instr, Variant& scratch);

@@ -142,12 +142,20 @@ class TForCount {
     return low_ <= current && current <= high_;
   }
   // The next value, from what the variable holds now: the body may have changed it.
-  [[gnu::always_inline]] void Step() {
+  void Step() {
+    bool inRange;
+    if (!StepCounting(inRange)) StepValues();
+  }
+  // Step and test on the numbers themselves, where the loop counts so and the next one fits: false,
+  // changing nothing, where the values must be stepped as the operators do (which may raise an error).
+  [[gnu::always_inline]] bool StepCounting(bool& inRange) {
+    if (!Counts()) return false;
     TDataItem& item = *variable_->Item;
-    if (!Counts()) return StepValues();
     const std::int64_t next = static_cast<std::int64_t>(item.Value.AsInteger()) + delta_;
-    if (next != static_cast<std::int32_t>(next)) return StepValues();
+    if (next != static_cast<std::int32_t>(next)) return false;
     item.Value = Variant(static_cast<std::int32_t>(next));
+    inRange = low_ <= next && next <= high_;
+    return true;
   }
 
  private:
