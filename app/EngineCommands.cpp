@@ -75,6 +75,7 @@ std::vector<std::string> CompletionNames(const TFuncs& funcs) {
       names.push_back(declaration.substr(0, declaration.find_first_of("(:; ")));
     } else if (const std::string& name = function->Name();
                !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+               !IsCompilerOnlyName(name) &&
                name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos) {
       names.push_back(name);
     }

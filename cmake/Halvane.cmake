@@ -23,6 +23,11 @@ if(HALVANE_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
+# Every test ends within this many seconds, so that one that runs away (an
+# endless loop) fails instead of stalling the suite: room for the sanitizer
+# build on two cores. A test that needs longer sets a TIMEOUT of its own.
+set(HALVANE_TEST_TIMEOUT 600)
+
 # halvane_library(NAME SOURCES... [LINKS ...]): one module's library, static
 # unless BUILD_SHARED_LIBS is on (then with a SONAME of the version's first two
 # numbers). Inside the tree it sees every header; installed, only the public
@@ -39,14 +44,18 @@ function(halvane_library name)
   set_property(GLOBAL APPEND PROPERTY HALVANE_LIBRARIES ${name})
 endfunction()
 
-# halvane_test(NAME SOURCES... [LINKS ...]): one GoogleTest executable whose
-# cases CTest lists one by one. GL tests get SDL's offscreen driver, so they
-# need no X server. The environment is set on the listed cases by a file of
-# our own that CTest reads after the list: the discovery's PROPERTIES split a
-# list value into separate arguments, so every variable after the first would
-# be lost.
+# halvane_test(NAME SOURCES... [LINKS ...] [TIMEOUT SECONDS]): one GoogleTest
+# executable whose cases CTest lists one by one, each bound by TIMEOUT
+# (HALVANE_TEST_TIMEOUT unless given). GL tests get SDL's offscreen driver, so
+# they need no X server. The environment and the bound are set on the listed
+# cases by a file of our own that CTest reads after the list: the discovery's
+# PROPERTIES split a list value into separate arguments, so every variable
+# after the first would be lost.
 function(halvane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${HALVANE_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} halvane_test_support GTest::gtest_main)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
@@ -54,7 +63,7 @@ function(halvane_test name)
   set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${environment_file}"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==] TIMEOUT ${ARG_TIMEOUT})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

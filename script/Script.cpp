@@ -131,6 +131,13 @@ bool TScript::Run() {
     return true;
   } catch (const EScriptError& error) {
     return Handle(error);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out so far that not even the error's message could be made: the run's values are given up,
+    // which frees what they held, so that the caller can report the failure and run the next text.
+    for (TDataItem* item : dataItems_.Items()) {
+      if (!item->Predefined) item->Clear();
+    }
+    throw;
   }
 }
 

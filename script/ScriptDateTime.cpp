@@ -61,22 +61,23 @@ void AppendNumber(std::string& out, int value, int minDigits) {
   out += digits;
 }
 
-// Whether an am/pm marker follows (outside quotes), which puts the hour on
-// the 12-hour clock.
-bool TwelveHourAhead(std::string_view rest) {
+// The place of the first am/pm marker (outside quotes) at or after `from`, a
+// place outside quotes; npos when none follows. A marker puts the hours
+// before it on the 12-hour clock.
+std::size_t NextTwelveHourMarker(std::string_view pattern, std::size_t from) {
   char quote = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
+  for (std::size_t i = from; i < pattern.size(); ++i) {
+    const char c = pattern[i];
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {
       quote = c;
-    } else if (StartsWithNoCase(rest.substr(i), "AM/PM") || StartsWithNoCase(rest.substr(i), "A/P") ||
-               StartsWithNoCase(rest.substr(i), "AMPM")) {
-      return true;
+    } else if (StartsWithNoCase(pattern.substr(i), "AM/PM") || StartsWithNoCase(pattern.substr(i), "A/P") ||
+               StartsWithNoCase(pattern.substr(i), "AMPM")) {
+      return i;
     }
   }
-  return false;
+  return std::string_view::npos;
 }
 
 // The result stays within the script's String limit: every letter but quoted and plain text adds at most a
@@ -84,6 +85,10 @@ bool TwelveHourAhead(std::string_view rest) {
 void AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& parts) {
   const TFormatSettings& settings = FormatSettings();
   char lastLetter = 0;
+  // The marker found for an earlier hour stands for every hour up to it, so
+  // that a pattern of many hours is searched once, not once an hour.
+  std::size_t marker = 0;
+  bool markerSought = false;
   std::size_t i = 0;
   while (i < pattern.size()) {
     CheckStringLength(out.size());
@@ -150,7 +155,11 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
         break;
       case 'H': {
         int hour = parts.Hour;
-        if (TwelveHourAhead(pattern.substr(i + count))) {
+        if (!markerSought || (marker != std::string_view::npos && marker < i + count)) {
+          marker = NextTwelveHourMarker(pattern, i + count);
+          markerSought = true;
+        }
+        if (marker != std::string_view::npos) {
           hour %= 12;
           if (hour == 0) hour = 12;
         }

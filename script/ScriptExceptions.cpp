@@ -1,5 +1,7 @@
 #include "script/ScriptExceptions.h"
 
+#include <new>
+
 namespace halvane {
 
 ESyntaxError::ESyntaxError(std::string_view detail, int position)
@@ -10,6 +12,7 @@ ERuntimeError::ERuntimeError(std::string_view detail, int position)
 
 std::string MessageOf(const std::exception& error) {
   if (const auto* message = dynamic_cast<const EScriptMessage*>(&error)) return message->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return SOutOfMemory;
   return error.what();
 }
 

@@ -56,7 +56,8 @@ class ERTE : public EScriptMessage {
   explicit ERTE(const std::string& message) : EScriptMessage(message) {}
 };
 
-// The whole message of any exception: an engine error's byte string, else what() gives.
+// The whole message of any exception: an engine error's byte string, "Out of memory" for memory running out,
+// else what() gives.
 std::string MessageOf(const std::exception& error);
 
 // Raised by a call when the application terminates or a stop was requested.
@@ -97,5 +98,7 @@ inline constexpr const char* SSyntaxError = "Syntaxerror: %s [Position %d]";    
 inline constexpr const char* SRuntimeError = "Runtimeerror: %s [Position %d]";                   // 65281
 inline constexpr const char* SScriptStopped = "Script stopped.";                                 // 65282
 inline constexpr const char* SInvalidDeclaration = "Invalid expression for declaration \"%s\"";  // 65283
+// The message of memory running out, wherever it does.
+inline constexpr const char* SOutOfMemory = "Out of memory";
 
 }  // namespace halvane

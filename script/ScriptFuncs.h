@@ -60,4 +60,9 @@ class TFuncs {
   bool blocking_ = false;
 };
 
+// Whether a built-in's name is one only the compiler writes for a script's syntax: the root of every script
+// ("SCRIPT") and the assignment ("SET", which a user writes as ":="). Lists of the names a user types, such
+// as the console's completion, leave these out.
+bool IsCompilerOnlyName(std::string_view name);
+
 }  // namespace halvane

@@ -19,4 +19,8 @@ TFuncs::TFuncs() {
   RegisterBuiltinFunctions(*this);
 }
 
+bool IsCompilerOnlyName(std::string_view name) {
+  return name == "SCRIPT" || name == "SET";
+}
+
 }  // namespace halvane

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "math/DecimalSeparator.h"
+#include "script/ScriptExceptions.h"
 
 namespace halvane {
 

@@ -265,7 +265,6 @@ bool VariantToBoolean(const Variant& value);
 inline constexpr const char* SInvalidConversion = "Invalid variant type conversion";
 inline constexpr const char* SInvalidOperation = "Invalid variant operation";
 inline constexpr const char* SArrayCreateError = "Error creating variant array";
-inline constexpr const char* SOutOfMemory = "Out of memory";
 
 // The longest String a script may make, in characters: far beyond any console text, so that a loop that
 // keeps doubling a string fails with this message instead of exhausting the memory.

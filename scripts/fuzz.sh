@@ -6,11 +6,12 @@
 #   scripts/fuzz.sh --campaign SECONDS   every target that long, all at once; lists what they found
 #   scripts/fuzz.sh --campaign SECONDS TARGET...   only those targets
 # Findings go to build-fuzz/fuzz-artifacts/TARGET/, logs to build-fuzz/fuzz-logs/.
+# HALVANE_JOBS sets the build's job count (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -35,7 +36,7 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target fuzz_all -j "$(nproc)"
+cmake --build "$build" --target fuzz_all -j "${HALVANE_JOBS:-$(nproc)}"
 
 # ---------------------------------------------------------------------------
 # Seeds, made afresh on every call.

@@ -5,11 +5,12 @@
 # every benchmark. The configurations are CMakePresets.json's.
 #   scripts/test.sh            everything
 #   scripts/test.sh --fast     the checks and the normal build's suite only
+# HALVANE_JOBS sets the job count of builds and tests (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${HALVANE_JOBS:-$(nproc)}
 # run_suite PRESET: configure, build and test one configuration.
 run_suite() {
   cmake --preset "$1" >/dev/null

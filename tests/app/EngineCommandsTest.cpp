@@ -133,6 +133,9 @@ TEST_F(EngineCommandsTest, CompletionNamesAreTheCommandsAsDeclaredAndTheBuiltInW
   for (const char* name :
        {"ConDump", "GLRenderer", "Print", "CameraX", "Keep", "INTTOSTR", "WHILE", "FORMAT"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  // The compiler's own names for a script's root and its assignments are no words a user types.
+  for (const char* name : {"SCRIPT", "SET"})
+    EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
   for (const std::string& name : names)
     EXPECT_EQ(name.find_first_of("+-*/<>=~:;( "), std::string::npos) << name << " is no word";
 }

@@ -172,6 +172,24 @@ TEST(ScriptDateTimeTest, AmPmMarkersUseTheTwelveHourClock) {
   }
 }
 
+// The marker is looked for once for the hours before it: a long pattern of many hours, a marker between them,
+// formats without reading the rest of the pattern again at every hour.
+TEST(ScriptDateTimeTest, ManyHoursFindTheirMarkerOnce) {
+  std::string pattern;
+  std::string expected;
+  for (int i = 0; i < 80000; ++i) {
+    pattern += "h    ";
+    expected += "2    ";
+  }
+  pattern += "am/pm h  ";
+  expected += "pm 14  ";
+  for (int i = 0; i < 80000; ++i) {
+    pattern += "h 'a/p'";
+    expected += "14 a/p";
+  }
+  EXPECT_EQ(FormatDateTime(pattern, kAfternoon), expected);
+}
+
 TEST(ScriptDateTimeTest, DateTimeToStrAlwaysShowsDateAndTime) {
   EXPECT_EQ(DateTimeToStr(kAfternoon), "3/5/2024 2:07:09 PM");
   EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 3, 5)), "3/5/2024 12:00:00 AM");

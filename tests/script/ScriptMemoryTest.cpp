@@ -12,6 +12,7 @@
 #include <string>
 
 #include "script/Script.h"
+#include "script/ScriptExceptions.h"
 #include "script/ScriptExpressions.h"
 #include "tests/support/ChildProcess.h"
 
@@ -116,6 +117,52 @@ TEST(ScriptMemory, CompilingAgainFreesThePreviousTreeWhole) {
   EXPECT_LE(HeapInUse(), first + 4096);
 }
 
+// A script that keeps making new values, each within its own limit (Strings of 1 MiB in ever new variables,
+// or an array's elements one small String each), fails with "Out of memory" once the memory is spent: at its
+// call, or without a place where even that message could not be made, when the run's values are given up.
+// Either way the component runs the next text.
+TEST(ScriptMemory, RunningOutOfMemoryIsAnErrorAndTheNextTextRuns) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+  std::string manyStrings = "s := 'x'; WHILE length(s) < 1048576 DO s := s + s;\n";
+  for (int i = 0; i < 100; ++i) manyStrings += "t" + std::to_string(i) + " := s + '';\n";
+  const std::string manyElements =
+      "SetArray(b, STRING, 500000); FOR i := 0 TO 499999 DO b[i] := IntToStr(i) + 'a string on the heap';";
+  for (const std::string& text : {manyStrings, manyElements}) {
+    const TChildReport child = RunInAChild([&] {
+      const rlim_t cap = AddressSpaceInUse() + (uint64_t{24} << 20);
+      const rlimit limits{cap, cap};
+      if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(2);
+      TFuncs funcs;
+      TScript script;
+      script.SetFunctions(&funcs);
+      script.SetExceptions(true);
+      std::string outcome;
+      script.SetText(text);
+      try {
+        script.Run();
+        outcome = "ran";
+      } catch (const std::exception& error) {
+        outcome = MessageOf(error);
+      }
+      // Where the message could not be made, the values gave their memory back for the caller's report.
+      if (outcome == "Out of memory") {
+        try {
+          std::string room(size_t{16} << 20, ' ');
+        } catch (const std::bad_alloc&) {
+          outcome += " and no room";
+        }
+      }
+      script.SetText("x := 1 + 1;");
+      return outcome + (script.Run() ? ", then ran" : ", then failed");
+    });
+    ASSERT_TRUE(child.ended) << child.failure;
+    EXPECT_TRUE(child.text == "Out of memory, then ran" ||
+                (child.text.starts_with("Runtimeerror: Out of memory [Position ") &&
+                 child.text.ends_with(", then ran")))
+        << child.text;
+  }
+}
+
 const Variant& ValueOf(const TScript& script, std::string_view name) {
   for (const TDataItem* item : script.DataItems()) {
     if (item->Name == name) return item->Value;
@@ -177,7 +224,7 @@ TEST(ScriptMemory, AChainOfAMillionOperatorsRunsOrFailsAtItsPlace) {
     EXPECT_EQ(outcome.find("child failed"), std::string::npos) << outcome;
     EXPECT_EQ(outcome.find("[Position -1]"), std::string::npos) << outcome;
     EXPECT_TRUE(outcome.starts_with("Syntaxerror: Not enough memory to compile the text [Position ") ||
-                outcome.starts_with("Runtimeerror: std::bad_alloc [Position "))
+                outcome.starts_with("Runtimeerror: Out of memory [Position "))
         << outcome;
   }
 }

@@ -191,6 +191,26 @@ TEST(ScriptTool, PrintWritesMoreTextThanMemoryHolds) {
   EXPECT_EQ(result.output, std::to_string(400 * (size_t{1} << 20) + 1) + "\n");
 }
 
+// Memory running out anywhere (while the file is read, its lines joined, its text compiled or run, or its
+// error printed) ends the tool with its error status and a message, never with a crash: the largest file run
+// under a range of limits on the address space, from about the least the program starts in.
+TEST(ScriptTool, RunningOutOfMemoryIsAnError) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no address space limit under AddressSanitizer";
+  std::string text;
+  while (text.size() + 8 <= (size_t{4} << 20)) text += "x := 1;\n";
+  const auto file = WriteFile("largest-run.hs", text);
+  constexpr int kDidNotStart = 127;  // the loader found no room for the program's libraries
+  for (int megabytes = 4; megabytes <= 64; megabytes += 4) {
+    const std::string command = "ulimit -v " + std::to_string(megabytes << 10) + "; " +
+                                ShellQuote(HALVANE_SCRIPT_TOOL) + " " + ShellQuote(file.string());
+    const TCommandResult result = RunCommand("sh", "-c " + ShellQuote(command));
+    if (result.status == 0 || result.status == kDidNotStart) continue;
+    EXPECT_EQ(result.status, 1) << megabytes << " MB";
+    EXPECT_NE(result.output.find("memory"), std::string::npos) << megabytes << " MB: " << result.output;
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(ScriptTool, HelpAndBadArguments) {
   const TCommandResult help = RunTool("--help");
   EXPECT_EQ(help.status, 0);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -276,5 +277,15 @@ int Main(int argc, char** argv) {
 }  // namespace halvane
 
 int main(int argc, char** argv) {
-  return halvane::Main(argc, argv);
+  // What escapes the runs (memory running out while a file is read, a text joined or an error printed) is
+  // reported like a run's failure, in a text that takes no memory of its own, and the status says so.
+  try {
+    return halvane::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("Exception : Out of memory\n", stdout);
+  } catch (const std::exception& error) {
+    std::printf("Exception : %s\n", error.what());
+  }
+  std::fflush(stdout);
+  return 1;
 }
