@@ -145,10 +145,12 @@ template <class T, TSource S>
     }
     if constexpr (FlagOf<T>() == FLOAT) {
       if (kind != operand.Kind) return false;
-      if (kind == TVarKind::Integer) {
+      if (kind == TVarKind::Double) {
+        value = item.Value.AsFloat();
+      } else if (kind == TVarKind::Integer) {
         value = item.Value.AsInteger();
       } else {
-        value = item.Value.AsFloat();
+        return false;
       }
     }
     if constexpr (FlagOf<T>() == BOOLEAN) {
