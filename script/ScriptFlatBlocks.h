@@ -1,7 +1,8 @@
 // Flat blocks: a block or loop of the built-ins (BEGIN, IF, ELSE, WHILE, REPEAT, FOR) with the blocks, loops
-// and loop signals it holds, listed once as steps, so that running them takes no call of the general protocol
-// between them. Each step runs as the block's own Execute would (its stop test, the match its site keeps,
-// the same template over its statements, its message pass), and any other statement runs on its own node.
+// and loop signals it holds, compiled once into one linear code of instructions with jumps, so that running
+// them takes no call of the general protocol between them. Each block's instructions do what its node's
+// Execute does (its stop test, the match its site keeps, its conditions, its message pass), each loop's what
+// the same loop does on its node, and any other statement runs its flat code, or its own node.
 // Part of the fast path; used by ScriptFlatCode.cpp.
 #pragma once
 
@@ -15,11 +16,11 @@ namespace halvane {
 
 class TExpr;
 class TFlatCode;
+class TForCount;
 class TFuncExpr;
 class TFunction;
 class Variant;
-
-enum class TBlockKind : uint8_t;
+union TSlot;
 
 // What the fast path makes of a call of each built-in statement.
 enum class TStepKind : uint8_t { Statement, Begin, If, IfElse, While, Repeat, For, Signal };
@@ -30,41 +31,40 @@ TStepKind StepKindOf(const TFunction& function);
 
 class TFlatBlock {
  public:
-  // The steps of `root`, a block or loop; null when it holds too many to list.
+  // The code of `root`, a block or loop; null when it holds too much to compile.
   static std::unique_ptr<TFlatBlock> Build(TFuncExpr& root);
-  // Runs the block as a statement: how it ended.
-  TCompletion Run() const;
+  ~TFlatBlock();
+  // Runs the block as a statement, how it ended in `completion`; false, running nothing, while the code is
+  // already running further up (a host command's callback that runs the same block), whose node runs then.
+  bool Run(TCompletion& completion) const;
 
  private:
-  struct TStep;
-  struct TRunChild;
-  // How a block, a loop signal or a statement left to its own node runs; null for any other statement.
-  using TRun = TCompletion (*)(const TFlatBlock& block, const TStep& step);
-  struct TStep {
-    TExpr* Node = nullptr;
-    TRun Run = nullptr;
-    // The flat code of a statement, or of a block's condition: the node's own, copied while the node's is
-    // the same (its Remakes). It stands for the statement's calls while its guards hold, else the statement
-    // runs on its own node, whose code the step copies again should it have changed.
-    mutable std::unique_ptr<TFlatCode> Code;
-    mutable uint8_t Remakes = 0;
-    TCompletion Signal = TCompletion::Normal;
-    uint32_t FirstChild = 0;  // a block's: its argument k's step is children_[FirstChild + k]
+  enum class TOp : uint8_t;
+  struct TInstr;
+  struct TLoop {
+    uint32_t Broken = 0;     // where a break goes: the loop's end, which ends it normally
+    uint32_t Continued = 0;  // where a continue goes: the end of the iteration
   };
+  class TBuilder;
 
-  template <TBlockKind K>
-  static TCompletion RunBlockStep(const TFlatBlock& block, const TStep& step);
-  static TCompletion RunSignalStep(const TFlatBlock& block, const TStep& step);
-  static TCompletion RunOwnStep(const TFlatBlock& block, const TStep& step);
-  static TCompletion RunStep(const TFlatBlock& block, const TStep& step, Variant& scratch);
-  static void Learn(const TStep& step, TExpr* node, bool condition);
-  static bool HoldsOnNode(const TStep& step, TExpr* condition, Variant& scratch);
-  static TCompletion RunOnNode(const TStep& step, Variant& scratch);
-  static void RunOnCalls(const TStep& step, TExpr* node, Variant& scratch, bool condition);
-  uint32_t Add(TExpr* node, int depth);
+  TFlatBlock();
+  TCompletion Execute(Variant& scratch) const;
+  // Where a loop signal raised or handed back at `ip` goes on: false when no loop of the code takes it.
+  bool Resume(const TInstr*& ip, TCompletion signal) const;
+  static bool Matches(const TInstr& enter);
+  const TInstr* After(const TInstr& instr) const;
+  struct TCounts;
+  static void RunCode(const TInstr& instr, TSlot& out, TCounts& counts, Variant& scratch, bool condition);
+  const TInstr* Branch(const TInstr& test, TCounts& counts, Variant& scratch) const;
+  static void Learn(const TInstr& instr, TExpr* node, bool condition);
+  static bool HoldsOnNode(const TInstr& instr, Variant& scratch);
+  static TCompletion RunOnNode(const TInstr& instr, Variant& scratch);
+  static void RunOnCalls(const TInstr& instr, Variant& scratch, bool condition);
 
-  std::vector<TStep> steps_;        // the root's first
-  std::vector<uint32_t> children_;  // per block, a step for each argument (none for a condition)
+  std::vector<TInstr> code_;
+  std::vector<TLoop> loops_;
+  std::unique_ptr<TForCount[]> fors_;  // per FOR of the code, its count while it runs
+  mutable bool running_ = false;
 };
 
 }  // namespace halvane

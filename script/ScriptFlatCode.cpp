@@ -794,8 +794,7 @@ bool TFlatCode::RunLooking(const TFuncExpr& call, TSlot& out) const {
 }
 
 bool TFastPath::RunBlock(TCompletion& completion) const {
-  completion = code_->Block()->Run();
-  return true;
+  return code_->Block()->Run(completion);
 }
 
 void TFastPath::Classify(const TFuncExpr& call) {

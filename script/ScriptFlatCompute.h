@@ -62,6 +62,10 @@ class TFlatCode {
     return false;
   }
 
+  // How many stop tests and message passes the calls the code stands for make.
+  int32_t StopTests() const { return stopTests_; }
+  int32_t Calls() const { return calls_; }
+
   // The code of a block or loop: its flat block, which runs in place of the node's Execute.
   explicit TFlatCode(std::unique_ptr<TFlatBlock> block);
   ~TFlatCode();

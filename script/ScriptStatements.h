@@ -96,6 +96,95 @@ inline const TExpr* FirstStatement(TExprList args, size_t from) {
   return args.size() > from ? args[from] : nullptr;
 }
 
+// The end of a WHILE's iteration: a stop found lands at its condition, the call it runs next, or at its
+// first statement when the condition arrived as a constant.
+inline void EndWhileIteration(const TFunction& loop, TExprList args) {
+  if (EndIteration(loop)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(args, 1));
+}
+
+// The end of a REPEAT's iteration: true when a stop was found and the loop ends there, its constant
+// condition `holds()`; a stop with a constant condition that ends the loop is left to the call after it,
+// any other lands at the call the loop runs next.
+template <class Holds>
+inline bool EndRepeatIteration(const TFunction& loop, TExprList args, Holds holds) {
+  if (!EndIteration(loop)) return false;
+  if (IsCall(args[0])) RaiseStopAt(args[0]);
+  if (holds()) return true;
+  RaiseStopAt(FirstStatement(args, 1));
+}
+
+// A FOR's count, kept apart from how the loop runs its statements. Arguments: variable, start, end, step (1
+// for TO, -1 for DOWNTO), statements. Integer bounds and step counting a plain Integer variable, the usual
+// loop, test and step on the numbers themselves, as long as the variable holds an Integer and the next one
+// fits; any other loop compares and adds its values as the operators do.
+class TForCount {
+ public:
+  // Reads the bounds and the step, and sets the variable to the start.
+  void Start(TExprList args, Variant& scratch) {
+    variable_ = static_cast<TVarExpr*>(args[0]);
+    start_ = args[1]->ValueOf(scratch);
+    end_ = args[2]->ValueOf(scratch);
+    step_ = args[3]->ValueOf(scratch);
+    up_ = Compare<TCompareOp::Greater>(step_, Variant(0));
+    plain_ = variable_->IsPlainVariable();
+    counting_ = detail::callCachesEnabled && plain_ && start_.Kind() == TVarKind::Integer &&
+                end_.Kind() == TVarKind::Integer && step_.Kind() == TVarKind::Integer;
+    const std::int64_t first = counting_ ? start_.AsInteger() : 0, last = counting_ ? end_.AsInteger() : 0;
+    delta_ = counting_ ? step_.AsInteger() : 0;
+    low_ = up_ ? first : last;
+    high_ = up_ ? last : first;
+    variable_->AssignNode(start_);
+  }
+  // Whether the variable, as it is now, lies within the bounds.
+  [[gnu::always_inline]] bool InRange() {
+    if (!Counts()) return InRangeOfValues();
+    const std::int64_t current = variable_->Item->Value.AsInteger();
+    return low_ <= current && current <= high_;
+  }
+  // The next value, from what the variable holds now: the body may have changed it.
+  void Step() {
+    bool inRange;
+    if (!StepCounting(inRange)) StepValues();
+  }
+  // Step and test on the numbers themselves, where the loop counts so and the next one fits: false,
+  // changing nothing, where the values must be stepped as the operators do (which may raise an error).
+  [[gnu::always_inline]] bool StepCounting(bool& inRange) {
+    if (!Counts()) return false;
+    TDataItem& item = *variable_->Item;
+    const std::int64_t next = static_cast<std::int64_t>(item.Value.AsInteger()) + delta_;
+    if (next != static_cast<std::int32_t>(next)) return false;
+    item.Value = Variant(static_cast<std::int32_t>(next));
+    inRange = low_ <= next && next <= high_;
+    return true;
+  }
+
+ private:
+  bool Counts() const {
+    const TDataItem& item = *variable_->Item;
+    return counting_ && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
+  }
+  [[gnu::noinline]] bool InRangeOfValues() {
+    const Variant& current = variable_->ValueOf(element_);
+    return up_ ? Compare<TCompareOp::LessEqual>(start_, current) &&
+                     Compare<TCompareOp::LessEqual>(current, end_)
+               : Compare<TCompareOp::LessEqual>(current, start_) &&
+                     Compare<TCompareOp::GreaterEqual>(current, end_);
+  }
+  [[gnu::noinline]] void StepValues() {
+    Arithmetic<TArithmeticOp::Add>(variable_->ValueOf(element_), step_, true, next_);
+    if (plain_) {
+      variable_->AssignPlain(next_);
+    } else {
+      variable_->AssignNode(next_);
+    }
+  }
+
+  TVarExpr* variable_ = nullptr;
+  Variant start_, end_, step_, element_, next_;
+  std::int64_t low_ = 0, high_ = 0, delta_ = 0;
+  bool up_ = true, plain_ = true, counting_ = false;
+};
+
 enum class TBlockKind : uint8_t { Begin, If, IfElse, While, Repeat, For };
 
 // What block K does with its arguments, pattern `pat` having matched, running its statement `args[k]` with
@@ -120,72 +209,27 @@ template <TBlockKind K, class Run>
     TCompletion ended = TCompletion::Normal;
     while (run.Tests(args, scratch)) {
       if (!GoesOn(RunBody(args, 1, run, scratch), ended)) break;
-      if (EndIteration(loop)) RaiseStopAt(IsCall(args[0]) ? args[0] : FirstStatement(args, 1));
+      EndWhileIteration(loop, args);
     }
     return ended;
   } else if constexpr (K == TBlockKind::For) {
-    // Arguments: variable, start, end, step (1 for TO, -1 for DOWNTO), statements.
-    TVarExpr& variable = *static_cast<TVarExpr*>(args[0]);
-    const Variant start = args[1]->ValueOf(scratch);
-    const Variant end = args[2]->ValueOf(scratch);
-    const Variant step = args[3]->ValueOf(scratch);
-    const bool up = Compare<TCompareOp::Greater>(step, Variant(0));
-    const bool plain = variable.IsPlainVariable();
-    // Integer bounds and step counting a plain Integer variable, the usual loop: its test and step on the
-    // numbers themselves, as long as the variable holds an Integer and the next one fits.
-    const bool counting = detail::callCachesEnabled && plain && start.Kind() == TVarKind::Integer &&
-                          end.Kind() == TVarKind::Integer && step.Kind() == TVarKind::Integer;
-    const std::int64_t first = counting ? start.AsInteger() : 0, last = counting ? end.AsInteger() : 0;
-    const std::int64_t delta = counting ? step.AsInteger() : 0;
-    const std::int64_t low = up ? first : last, high = up ? last : first;
-    TDataItem& item = *variable.Item;
-    auto counts = [&] {
-      return counting && item.TypeFlags == (VAR | INTEGER) && item.Value.Kind() == TVarKind::Integer;
-    };
-    variable.AssignNode(start);
-    Variant element, next;
+    TForCount count;
+    count.Start(args, scratch);
     bool stopDue = false;  // found after the last iteration: raised only when another one comes
-    for (;;) {
-      bool inRange;
-      if (counts()) {
-        const std::int64_t current = item.Value.AsInteger();
-        inRange = low <= current && current <= high;
-      } else {
-        const Variant& current = variable.ValueOf(element);
-        inRange = up ? Compare<TCompareOp::LessEqual>(start, current) &&
-                           Compare<TCompareOp::LessEqual>(current, end)
-                     : Compare<TCompareOp::LessEqual>(current, start) &&
-                           Compare<TCompareOp::GreaterEqual>(current, end);
-      }
-      if (!inRange) return TCompletion::Normal;
+    while (count.InRange()) {
       if (stopDue) RaiseStopAt(FirstStatement(args, 4));
       TCompletion ended;
       if (!GoesOn(RunBody(args, 4, run, scratch), ended)) return ended;
-      // The body may have changed the variable; step from what it holds now.
-      if (counts() &&
-          item.Value.AsInteger() + delta == static_cast<std::int32_t>(item.Value.AsInteger() + delta)) {
-        item.Value = Variant(static_cast<std::int32_t>(item.Value.AsInteger() + delta));
-      } else {
-        Arithmetic<TArithmeticOp::Add>(variable.ValueOf(element), step, true, next);
-        if (plain) {
-          variable.AssignPlain(next);
-        } else {
-          variable.AssignNode(next);
-        }
-      }
+      count.Step();
       stopDue = EndIteration(loop);
     }
+    return TCompletion::Normal;
   } else {
     // The condition comes first, before the statements.
     TCompletion ended = TCompletion::Normal;
     do {
       if (!GoesOn(RunBody(args, 1, run, scratch), ended)) break;
-      // A stop with a constant condition that ends the loop is left to the call after it.
-      if (EndIteration(loop)) {
-        if (IsCall(args[0])) RaiseStopAt(args[0]);
-        if (run.Tests(args, scratch)) break;
-        RaiseStopAt(FirstStatement(args, 1));
-      }
+      if (EndRepeatIteration(loop, args, [&] { return run.Tests(args, scratch); })) break;
     } while (!run.Tests(args, scratch));
     return ended;
   }

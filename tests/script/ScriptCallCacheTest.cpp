@@ -678,6 +678,18 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "f := f / 3 ELSE f := f * 2.0000001 END; Print(f) END",
   };
   for (const std::string& text : cases) ExpectSamePaths(text);
+  // Under hosts looked at every so many calls, more than any statement here stands for, the looks come due
+  // at every place inside the blocks, and the passes and questions are those of the calls.
+  for (uint32_t host : {4u, 5u, 7u, 13u}) {
+    for (const std::string& text : cases) {
+      const TOutcome cached = RunOnce(text, true, false, {}, host);
+      const TOutcome general = RunOnce(text, false, false, {}, host);
+      EXPECT_EQ(cached.output, general.output) << host << ": " << text;
+      EXPECT_EQ(cached.error, general.error) << host << ": " << text;
+      EXPECT_EQ(cached.processed, general.processed) << host << ": " << text;
+      EXPECT_EQ(cached.asked, general.asked) << host << ": " << text;
+    }
+  }
   // A stop requested in the middle of such loops ends the run at the same call. Their conditions are
   // constants and their statements hold no operators, whose flat code would make fewer passes than their
   // calls.

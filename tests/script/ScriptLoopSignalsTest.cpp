@@ -176,6 +176,45 @@ TEST(ScriptLoopSignalsTest, SignalsLeaveTheirStatementsAsTheyAlwaysHave) {
   }
 }
 
+// The same signals inside loops and blocks that run again and again in an outer loop, which run them as one
+// compiled block: break, continue and exit at every nesting, one raised by a host command inside a body, a
+// FOR whose body changes its variable, errors raised inside; under hosts looked at every so many calls
+// (each statement here stands for fewer), with the host saying it terminates after several passes, they
+// must print, end, pass and ask as the calls do.
+TEST(ScriptLoopSignalsTest, SignalsInsideCompiledBlocksLeaveAsTheCallsDo) {
+  const char* const cases[] = {
+      "FOR r := 1 TO 4 DO BEGIN i := 0; WHILE i < 6 DO BEGIN i := i + 1; IF i = r THEN continue; "
+      "IF i > 4 THEN break; Print(r, i) END END; Print('end')",
+      "FOR r := 1 TO 4 DO BEGIN i := 0; REPEAT i := i + 1; IF i = 2 THEN continue; IF i = r THEN break; "
+      "Print(r, i) UNTIL i > 3 END",
+      "FOR r := 1 TO 4 DO BEGIN FOR j := 1 TO 5 DO BEGIN IF j = 2 THEN continue; BEGIN IF j = r THEN "
+      "BEGIN Print('b', r); break END END; Print(r, j) END END",
+      "FOR r := 1 TO 4 DO BEGIN i := 0; WHILE TRUE DO BEGIN i := i + 1; IF i = 3 THEN BEGIN BEGIN Print(r); "
+      "Brk END END; Print('in', i) END; Print('out', r) END",
+      "FOR r := 1 TO 4 DO BEGIN j := 0; REPEAT j := j + 1; IF j = r THEN Brk ELSE Print(r, j) UNTIL j > 5 "
+      "END",
+      "FOR r := 1 TO 4 DO FOR j := 1 TO 3 DO WHILE TRUE DO BEGIN IF r = 3 THEN exit; Print(r, j); break END; "
+      "Print('never')",
+      "FOR r := 1 TO 4 DO BEGIN IF r = 3 THEN break; i := 0; WHILE i < 2 DO i := i + 1; Print(r, i) END; "
+      "Print(r)",
+      "FOR r := 1 TO 3 DO BEGIN FOR j := 1 TO 9 DO BEGIN j := j + r; Print(r, j) END; Print(j) END",
+      "FOR r := 1 TO 3 DO FOR j := 3 DOWNTO 1 DO BEGIN IF j = 2 THEN continue; Print(r, j) END",
+      "FOR r := 1 TO 4 DO BEGIN i := 0; WHILE i < 3 DO BEGIN i := i + 1; IF r = 3 THEN z := 1 div (i - 2); "
+      "Print(r, i) END END",
+      "FOR r := 1 TO 4 DO BEGIN j := 0; REPEAT j := j + 1; IF r = 4 THEN y := 'a'; y := j UNTIL j = 2; "
+      "Print(y) END",
+      "FOR r := 1 TO 3 DO BEGIN IF r = 2 THEN continue; Print(r); break(1) END",
+  };
+  for (const char* text : cases) {
+    for (uint32_t host : {2u, 3u, 5u, 8u}) {
+      for (int stopAt : {0, 2, 7, 19}) {
+        ExpectSameOutcome(RunUnder(text, host, stopAt), RunGeneralUnder(text, host, stopAt),
+                          std::to_string(host) + " " + std::to_string(stopAt) + ": " + text);
+      }
+    }
+  }
+}
+
 TEST(ScriptLoopSignalsTest, AStopInALoopThatContinuesAndBreaksLandsAtTheSameCall) {
   const char* const text =
       "FOR i := 1 TO 100 DO BEGIN IF i mod 3 = 0 THEN continue; Print(i); IF i = 50 THEN break END";
