@@ -126,7 +126,8 @@ class TMainForm : public TWindow {
   void StartViewer();
   // With --watch: the shown model's file and textures are watched from now
   // on, and ReloadWatchedModel loads them again when they change, keeping
-  // the camera (a failed load keeps the model shown and says why).
+  // the camera (a failed load keeps the model shown and says why; a model
+  // that was absent at start-up is framed when it first loads).
   void WatchModel(const std::string& fileName);
   void ReloadWatchedModel();
   // What a frame shows: the scene, the overlay and the console.

@@ -44,10 +44,17 @@ void TMainForm::WatchModel(const std::string& fileName) {
 
 void TMainForm::ReloadWatchedModel() {
   const std::string fileName = watchedModel_;  // WatchModel may change it
+  // A model that did not load at start-up shows nothing to keep the camera on:
+  // when it first loads it is placed as a model loaded at start-up is.
+  const bool firstShown = !Mesh->LoadError.empty();
   std::string message;
   if (!LoadModel(fileName, TMeshKind::UserModel, &message)) {
     ReportFailure(message);
     return;
+  }
+  if (firstShown) {
+    PlaceCamera();
+    Viewer->SetStartView();
   }
   WatchModel(fileName);  // the textures may be others now
   Console->WriteAboveInputLine("Reloaded " + fileName);

@@ -23,6 +23,10 @@ struct TFuzzTarget {
 std::span<const TFuzzTarget> FuzzTargets();
 
 void FuzzAse(const uint8_t* data, size_t size);
+// The same text as a user's file takes it beyond the document: the
+// embedding interface's LoadAse, the author's camera (--camera file) and
+// halvane-ase --json of what was read.
+void FuzzAseFile(const uint8_t* data, size_t size);
 void FuzzTga(const uint8_t* data, size_t size);
 void FuzzBmp(const uint8_t* data, size_t size);
 void FuzzJpg(const uint8_t* data, size_t size);

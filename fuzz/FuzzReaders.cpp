@@ -1,16 +1,20 @@
 // Fuzzing entry points of the file readers: the ASE document on a text (with
-// the mesh's convex-solid check on whatever it read) and the five image
-// decoders on a file that holds the input.
+// the mesh's convex-solid check on whatever it read), the ASE file's other
+// readers and writer, and the five image decoders on a file that holds the
+// input.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "ase/ASE.h"
 #include "ase/ConvexSolids.h"
+#include "ase/FileCamera.h"
 #include "ase/MeshDrawList.h"
 #include "ase/ModelMaterials.h"
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
+#include "halvane/ase.h"
+#include "tools/halvane-ase/ASEJson.h"
 #include "ui/ImageDecoders.h"
 
 namespace halvane::fuzz {
@@ -20,6 +24,18 @@ namespace {
 TMemoryFile& ImageFile() {
   static TMemoryFile file("halvane-fuzz-image");
   return file;
+}
+
+TMemoryFile& ModelFile() {
+  static TMemoryFile file("halvane-fuzz-model");
+  return file;
+}
+
+// Where halvane-ase's JSON goes: only its making is of interest.
+std::FILE* JsonSink() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  if (sink == nullptr) throw std::runtime_error("cannot open /dev/null");
+  return sink;
 }
 
 TMemoryFile& PaletteFile() {
@@ -69,6 +85,29 @@ void FuzzAse(const uint8_t* data, size_t size) {
     return BitmapFileName(map->Bitmap).empty() ? 0 : 1;
   };
   BuildDrawList(file, surfaces);
+}
+
+void FuzzAseFile(const uint8_t* data, size_t size) {
+  const std::string& path = ModelFile().Fill(data, size);
+  ForgetDecimalSeparatorChoice();
+  AseModel model;
+  std::string error;
+  if (LoadAse(path, model, error))
+    model.Bounds();
+  else if (error.empty())
+    throw std::logic_error("LoadAse failed without saying why");
+  ForgetDecimalSeparatorChoice();
+  ReadFirstCamera(path);
+  // As halvane-ase --json does it: the document whether or not it loaded.
+  ForgetDecimalSeparatorChoice();
+  TASEFile file;
+  std::string message;
+  try {
+    file.LoadFromFile(path);
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  WriteASEJson(JsonSink(), path, file, message);
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@ namespace halvane::fuzz {
 std::span<const TFuzzTarget> FuzzTargets() {
   static constexpr TFuzzTarget kTargets[] = {
       {"ase", FuzzAse},
+      {"asefile", FuzzAseFile},
       {"tga", FuzzTga},
       {"bmp", FuzzBmp},
       {"jpg", FuzzJpg},

@@ -26,7 +26,7 @@ case "$mode" in
   *) usage ;;
 esac
 
-all_targets="ase tga bmp jpg png wal tokenizer compiler run declaration console wraptext"
+all_targets="ase asefile tga bmp jpg png wal tokenizer compiler run declaration console wraptext"
 targets=${*:-$all_targets}
 build=${HALVANE_FUZZ_BUILD:-build-fuzz}
 fixtures=${HALVANE_FIXTURES:-../shared/fixtures}
@@ -70,8 +70,10 @@ add_found() {
 }
 
 shopt -s nullglob nocaseglob
-add ase fuzz/seeds/ase/* Data/Models/*.ase
-add_found ase ase
+for target in ase asefile; do
+  add $target fuzz/seeds/ase/* Data/Models/*.ase
+  add_found $target ase
+done
 add tga fuzz/seeds/tga/* Data/Textures/*.tga Data/UI/*.tga
 add_found tga tga
 add bmp fuzz/seeds/bmp/* Data/Textures/*.bmp
@@ -128,7 +130,7 @@ shopt -u nullglob
 
 max_len() {
   case $1 in
-    ase | tga | bmp | jpg | png | wal) echo 65536 ;;
+    ase | asefile | tga | bmp | jpg | png | wal) echo 65536 ;;
     *) echo 4096 ;;
   esac
 }
@@ -136,7 +138,7 @@ max_len() {
 # The dictionary a target mutates with, if it has one.
 dictionary() {
   case $1 in
-    ase) echo fuzz/dictionaries/ase.dict ;;
+    ase | asefile) echo fuzz/dictionaries/ase.dict ;;
     tokenizer | compiler | run | declaration) echo fuzz/dictionaries/script.dict ;;
     jpg) echo fuzz/dictionaries/jpeg.dict ;;
     png) echo fuzz/dictionaries/png.dict ;;

@@ -1,7 +1,7 @@
 """End-to-end tests of a model that changes on disk and of one dropped on the window: --watch loads the model
 again when it or its texture is rewritten (in place, or a new file renamed over it), keeping the camera, and
-keeps the model shown when the new file cannot be read; a file dropped on the window (XDND) opens as
-Model() opens it."""
+keeps the model shown when the new file cannot be read; a model absent at start-up is framed when it
+appears; a file dropped on the window (XDND) opens as Model() opens it."""
 
 import os
 import shutil
@@ -74,6 +74,26 @@ class WatchTest(unittest.TestCase):
         text = "".join(v.console)
         self.assertEqual(text.count("Reloaded " + model), 2)
         self.assertIn("Could not load model " + model + ": ", text)
+
+    def test_a_model_absent_at_start_up_is_framed_when_it_appears(self):
+        with XSession() as x:
+            folder = os.path.join(x.own_state_home, "model")
+            os.makedirs(folder)
+            model = os.path.join(folder, "cube.ASE")
+            tga(os.path.join(folder, "cube.tga"), GREEN)
+            v = Viewer(self, x, "--watch", model=model)
+            v.shot(1)  # the first frames, without a model
+            shutil.copy(CUBE, model + ".new")
+            os.rename(model + ".new", model)
+            time.sleep(0.8)
+            shown = v.shot(2)
+            position = v.finish()
+        self.assertTrue(mostly(shown[240][320], GREEN), shown[240][320])
+        for got, want in zip(position, [*FRAMED_POSITION, FRAMED_PITCH, FRAMED_YAW]):
+            self.assertAlmostEqual(got, want, places=3)  # as a model loaded at start-up is framed
+        text = "".join(v.console)
+        self.assertIn("Could not load model " + model + ": ", text)
+        self.assertIn("Reloaded " + model, text)
 
     def test_watch_without_a_model_is_refused(self):
         result = subprocess.run([PROGRAM, "--watch", "--mode", "640x480"], capture_output=True, text=True,

@@ -37,6 +37,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 std::vector<std::string> SeedKinds(const std::string& target) {
   if (target == "tokenizer") return {"script", "declaration"};
   if (target == "compiler" || target == "run") return {"script"};
+  if (target == "asefile") return {"ase"};
   if (target == "ase" || target == "tga" || target == "bmp" || target == "png" || target == "declaration" ||
       target == "console")
     return {target};
