@@ -53,6 +53,11 @@ struct TFlatBlock::TInstr {
   // instruction copies again should it have changed.
   mutable std::unique_ptr<TFlatCode> Code;
   mutable uint8_t Remakes = 0;
+  // What running the code reads of it, kept here so that a run reaches the code's nodes at once: its
+  // computation (null without code), its calls' stop tests and message passes.
+  mutable TFn Fn = nullptr;
+  mutable const TNode* Root = nullptr;
+  mutable int32_t Tests = 0, Calls = 0;
   // An Enter's: whether its site watches no argument's flags (none is a variable or an element), and whether
   // its match has held once since. A site that watches nothing keeps its match once made, so such an Enter
   // need not check it again.
@@ -231,6 +236,10 @@ void TFlatBlock::Learn(const TInstr& instr, TExpr* node, bool condition) {
   instr.Remakes = own.Remakes();
   const bool fits = code && !code->Block() && (!condition || code->ResultFlag() == BOOLEAN);
   instr.Code = fits ? code->Clone() : nullptr;
+  instr.Fn = instr.Code ? instr.Code->RootFn() : nullptr;
+  instr.Root = instr.Code ? instr.Code->Root() : nullptr;
+  instr.Tests = instr.Code ? instr.Code->StopTests() : 0;
+  instr.Calls = instr.Code ? instr.Code->Calls() : 0;
 }
 
 TStepKind StepKindOf(const TFunction& function) {
@@ -325,15 +334,13 @@ struct TFlatBlock::TCounts {
 // them; else its exact way, as its node's fast path runs it as a step, or its calls when its guards fail.
 [[gnu::always_inline]] inline void TFlatBlock::RunCode(const TInstr& instr, TSlot& out, TCounts& counts,
                                                        Variant& scratch, bool condition) {
-  const TFlatCode& code = *instr.Code;
-  const int32_t tests = code.StopTests(), passes = code.Calls();
-  if (counts.Tests >= tests && counts.Passes >= passes && code.Compute(out)) {
-    counts.Tests -= tests;
-    counts.Passes -= passes;
+  if (counts.Tests >= instr.Tests && counts.Passes >= instr.Calls && instr.Fn(*instr.Root, out)) {
+    counts.Tests -= instr.Tests;
+    counts.Passes -= instr.Calls;
     return;
   }
   counts.Store();
-  if (!code.RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
+  if (!instr.Code->RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
     RunOnCalls(instr, scratch, condition);
     out.Boolean = condition && BooleanOf(scratch);
   }
@@ -345,7 +352,7 @@ struct TFlatBlock::TCounts {
                                                                            TCounts& counts,
                                                                            Variant& scratch) const {
   bool holds;
-  if (test.Code) {
+  if (test.Fn) {
     TSlot out;
     RunCode(test, out, counts, scratch, true);
     holds = out.Boolean;
@@ -412,7 +419,7 @@ TCompletion TFlatBlock::Execute(Variant& scratch) const {
             ip = Branch(instr, counts, scratch);
             continue;
           case TOp::Statement:
-            if (instr.Code) {
+            if (instr.Fn) {
               TSlot out;
               RunCode(instr, out, counts, scratch, false);
             } else {

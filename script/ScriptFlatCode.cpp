@@ -134,17 +134,29 @@ template <class T, TSource S>
     value = WrapToInteger(static_cast<std::int64_t>(item.Value.AsInteger()) + operand.Offset);
     return true;
   } else if constexpr (S == TSource::Var) {
+    // An Integer or Boolean node's variables hold their own kind, a Float node's an Integer or a Float; the
+    // kind is tested as a constant where it is one, so that the read itself tests nothing more.
     const TDataItem& item = *operand.Item;
-    if (item.TypeFlags != operand.Flags || item.Value.Kind() != operand.Kind) return false;
-    if constexpr (FlagOf<T>() == INTEGER) value = item.Value.AsInteger();
+    if (item.TypeFlags != operand.Flags) return false;
+    const TVarKind kind = item.Value.Kind();
+    if constexpr (FlagOf<T>() == INTEGER) {
+      if (kind != TVarKind::Integer) return false;
+      value = item.Value.AsInteger();
+    }
     if constexpr (FlagOf<T>() == FLOAT) {
-      if (operand.Kind == TVarKind::Integer) {
+      if (kind != operand.Kind) return false;
+      if (kind == TVarKind::Double) {
+        value = item.Value.AsFloat();
+      } else if (kind == TVarKind::Integer) {
         value = item.Value.AsInteger();
       } else {
-        value = item.Value.AsFloat();
+        return false;
       }
     }
-    if constexpr (FlagOf<T>() == BOOLEAN) value = item.Value.AsBoolean();
+    if constexpr (FlagOf<T>() == BOOLEAN) {
+      if (kind != TVarKind::Boolean) return false;
+      value = item.Value.AsBoolean();
+    }
     return true;
   } else {
     TSlot slot;

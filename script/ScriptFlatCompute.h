@@ -62,6 +62,9 @@ class TFlatCode {
     return false;
   }
 
+  // Compute as its root node's function on its root node, for a caller that keeps them at hand.
+  TFn RootFn() const { return rootFn_; }
+  const TNode* Root() const { return root_; }
   // How many stop tests and message passes the calls the code stands for make.
   int32_t StopTests() const { return stopTests_; }
   int32_t Calls() const { return calls_; }
