@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/MemoryFile.h"
+#include "render/Input.h"
 #include "render/OffscreenGL.h"
 #include "ui/GLConsole.h"
 
@@ -46,6 +47,39 @@ TGLFont& Font() {
   return *world.font;
 }
 
+// Escape quits the program and is never typed into the console: in the
+// typed keys it stands for the key or mouse step the next byte chooses.
+constexpr uint8_t kEscape = 27;
+
+void PressConsoleKey(TConsole& console, uint8_t choice) {
+  switch (choice % 8) {
+    case 0:
+      console.KeyDown(VK_PRIOR, 0);
+      break;
+    case 1:
+      console.KeyDown(VK_NEXT, 0);
+      break;
+    case 2:
+      console.KeyDown(VK_UP, ssCtrl);  // the entry before
+      break;
+    case 3:
+      console.KeyDown(VK_DOWN, ssCtrl);
+      break;
+    case 4:
+      console.KeyDown(VK_SPACE, ssCtrl);  // completion
+      break;
+    case 5:
+      console.MouseWheel(1);
+      break;
+    case 6:
+      console.MouseWheel(-1);
+      break;
+    default:
+      console.Draw();
+      break;
+  }
+}
+
 }  // namespace
 
 void FuzzConsole(const uint8_t* data, size_t size) {
@@ -62,7 +96,15 @@ void FuzzConsole(const uint8_t* data, size_t size) {
     return std::vector<std::string>{"ConDump", "Camera", "CameraX", "INTTOSTR", "IF", "x"};
   };
   console.AddPrompt();
-  for (char key : rest.substr(std::min(end + 1, rest.size()))) console.KeyPress(static_cast<uint8_t>(key));
+  console.SetVisible(255);
+  const std::string_view keys = rest.substr(std::min(end + 1, rest.size()));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto key = static_cast<uint8_t>(keys[i]);
+    if (key == kEscape && i + 1 < keys.size())
+      PressConsoleKey(console, static_cast<uint8_t>(keys[++i]));
+    else
+      console.KeyPress(key);
+  }
   // Then what a frame may bring: a completion of the typed line and a
   // message above it, its zero bytes and all.
   console.Complete();

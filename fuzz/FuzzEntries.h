@@ -43,8 +43,11 @@ void FuzzRun(const uint8_t* data, size_t size);
 void FuzzDeclaration(const uint8_t* data, size_t size);
 
 // The first byte chooses the wrap column, the bytes up to the first zero byte
-// after it are written to a fresh console, and the rest is typed into it key
-// by key. Needs an offscreen GL context for the console's font, made once.
+// after it are written to a fresh, shown console, and the rest is typed into
+// it key by key; an Escape byte there (a key the console never gets) makes
+// the next byte choose one of its other keys (PageUp, PageDown, Ctrl+Up,
+// Ctrl+Down, Ctrl+Space), a wheel step or a frame's drawing. Needs an
+// offscreen GL context for the console's font, made once.
 void FuzzConsole(const uint8_t* data, size_t size);
 // WrapText alone: the first byte is the column, the second the length of the
 // break string that follows, the third the length of the break characters

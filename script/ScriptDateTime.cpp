@@ -96,7 +96,9 @@ void AppendPattern(std::string& out, std::string_view pattern, const TDateTimePa
     char letter = UpperAscii(c);
     std::size_t count = 1;
     if (letter >= 'A' && letter <= 'Z') {
-      while (i + count < pattern.size() && UpperAscii(pattern[i + count]) == letter) ++count;
+      // The markers and a lone "a" take their own count below: a run of a's is
+      // not counted again at each of them.
+      while (letter != 'A' && i + count < pattern.size() && UpperAscii(pattern[i + count]) == letter) ++count;
       if (letter == 'M' && lastLetter == 'H' && count <= 2) letter = 'N';
       lastLetter = letter;
     }

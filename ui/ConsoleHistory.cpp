@@ -63,6 +63,12 @@ bool MakeParentFolders(const std::string& path, std::string* error) {
 // More than the history file ever holds (100 entries of console lines): a
 // larger file is no history of the console's and is not read.
 constexpr uint64_t kMaxHistoryFileSize = 1 << 20;
+// The longest entry the file keeps, escaped and with its line end, so that
+// the most entries it holds still fit in a file that is read back. A longer
+// one (a script pasted at halvane-script's prompt) stays for this run only:
+// saved, it would make the whole file too large to read, its other entries
+// lost with it.
+constexpr size_t kMaxSavedEntry = kMaxHistoryFileSize / TConsoleHistory::kMaxEntries;
 
 }  // namespace
 
@@ -109,7 +115,10 @@ void TConsoleHistory::Add(const std::string& line) {
 void TConsoleHistory::Save() {
   if (path_.empty()) return;
   std::string content;
-  for (const std::string& entry : entries_) content += Escape(entry) + '\n';
+  for (const std::string& entry : entries_) {
+    const std::string line = Escape(entry) + '\n';
+    if (line.size() <= kMaxSavedEntry) content += line;
+  }
   std::string error;
   // Made for its user only, as the state folder is.
   const bool saved = MakeParentFolders(path_, &error) &&

@@ -33,7 +33,9 @@ class TConsoleHistory {
   void UseFile(const std::string& path);
 
   // An entered line: empty lines and a repeat of the latest entry are not
-  // kept. Saves the file through a new file renamed over the old one; the
+  // kept. Saves the file through a new file renamed over the old one (an
+  // entry of more than 10 KiB is kept for this run only, so that the file
+  // stays small enough to read back); the
   // first save that fails prints one line on standard error, later ones
   // print nothing, and the entries stay in memory either way.
   void Add(const std::string& line);

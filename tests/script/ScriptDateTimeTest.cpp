@@ -172,9 +172,9 @@ TEST(ScriptDateTimeTest, AmPmMarkersUseTheTwelveHourClock) {
   }
 }
 
-// The marker is looked for once for the hours before it: a long pattern of many hours, a marker between them,
-// formats without reading the rest of the pattern again at every hour.
-TEST(ScriptDateTimeTest, ManyHoursFindTheirMarkerOnce) {
+// A long pattern is read once, not again from each letter on: many hours look for the marker after them once,
+// and a long run of a's (plain text but where a marker starts) is taken a letter at a time.
+TEST(ScriptDateTimeTest, LongPatternsAreReadOnce) {
   std::string pattern;
   std::string expected;
   for (int i = 0; i < 80000; ++i) {
@@ -188,6 +188,8 @@ TEST(ScriptDateTimeTest, ManyHoursFindTheirMarkerOnce) {
     expected += "14 a/p";
   }
   EXPECT_EQ(FormatDateTime(pattern, kAfternoon), expected);
+  const std::string letters(1000000, 'a');
+  EXPECT_EQ(FormatDateTime(letters + "mpm", kAfternoon), std::string(999999, 'a') + "PM");
 }
 
 TEST(ScriptDateTimeTest, DateTimeToStrAlwaysShowsDateAndTime) {

@@ -85,6 +85,20 @@ TEST(ConsoleHistory, EntriesAreSavedOneALineAndReadBack) {
   EXPECT_EQ(again.Recent(0), "Quit;");
 }
 
+// A line far longer than any typed one (a script pasted at halvane-script's prompt) is recalled in this run
+// but not saved: the file would grow past what is read back, and every other entry would be lost with it.
+TEST(ConsoleHistory, AVeryLongEntryIsKeptForThisRunOnly) {
+  const std::string path = TempDir() + "/long-history";
+  const std::string pasted(2 << 20, 'x');
+  TConsoleHistory history;
+  history.UseFile(path);
+  for (const std::string& line : {std::string("About;"), pasted, std::string("Quit;")}) history.Add(line);
+  EXPECT_EQ(history.Entries(), (TEntries{"About;", pasted, "Quit;"}));
+  TConsoleHistory again;
+  again.UseFile(path);
+  EXPECT_EQ(again.Entries(), (TEntries{"About;", "Quit;"}));
+}
+
 TEST(ConsoleHistory, ReadingKeepsTheLastHundredLines) {
   const std::string path = TempDir() + "/history";
   {
