@@ -631,9 +631,13 @@ TEST(ScriptCallCacheTest, EveryUseOfALongConstantSharesItsString) {
 // general path's.
 TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
   std::string deep = "n := 0; FOR r := 1 TO 4 DO ";
-  for (int level = 0; level < 12; ++level) deep += level % 2 ? "BEGIN " : "IF r > 0 THEN ";
+  for (int level = 0; level < 20; ++level) deep += level % 2 ? "BEGIN " : "IF r > 0 THEN ";
   deep += "BEGIN n := n + r; IF r = 3 THEN continue; Print(r, n) END";
-  for (int level = 0; level < 6; ++level) deep += " END";
+  for (int level = 0; level < 10; ++level) deep += " END";
+  // A body longer than one compiled block holds.
+  std::string longBody = "x := 0; FOR r := 1 TO 3 DO BEGIN ";
+  for (int k = 0; k < 5000; ++k) longBody += "x := x + 1; ";
+  longBody += "IF r = 2 THEN continue; Print(r, x) END";
   const std::string cases[] = {
       // IF/ELSE chains with break and continue in a WHILE that runs anew for each outer round.
       "n := 0; FOR r := 1 TO 4 DO BEGIN i := 0; WHILE i < 8 DO BEGIN i := i + 1; IF i mod 4 = 0 THEN "
@@ -655,8 +659,9 @@ TEST(ScriptCallCacheTest, BlocksAndLoopsRunAgainAndAgainInsideALoop) {
       "FOR r := 1 TO 4 DO BEGIN e := r; IF r = 3 THEN Retype('e', 2.5); FOR j := 1 TO e DO Print(r, j) END",
       "FOR r := 1 TO 4 DO WHILE TRUE DO BEGIN FOR j := 1 TO 3 DO IF r * j = 6 THEN exit ELSE IF j = 3 THEN "
       "break ELSE Print(r, j); break END",
-      // Nested deeper than one flat block holds.
+      // Nested deeper, and longer, than one flat block holds.
       deep,
+      longBody,
       // Conditions and targets that are variables, or change their kind, between rounds.
       "b := FALSE; FOR r := 1 TO 5 DO BEGIN IF b THEN Print('b', r) ELSE Print('n', r); b := NOT b END",
       "x := 0; FOR r := 1 TO 6 DO BEGIN IF r = 4 THEN Retype('x', 0.5); i := 0; WHILE x < 3 DO BEGIN "
