@@ -25,7 +25,9 @@ enum class TFlatBlock::TOp : uint8_t {
               // that follows); else the block runs on its node, and the code goes on after its Leave, Target
   Leave,      // a block's normal end: its message pass
   Test,       // a condition: on to Next where it holds, else to Target
-  Statement,  // a statement: its flat code while its guards hold, else its node
+  Statement,  // a statement on its node
+  Code,       // a statement that has flat code: the code while its guards hold, else the node; it
+              // becomes a Statement and back as the node's code goes and comes
   OwnNode,    // a block nested too deep, on its own node
   Signal,     // break, continue or exit, as its node runs it
   EndWhile,   // the end of a WHILE's iteration, then its test at Target
@@ -37,7 +39,7 @@ enum class TFlatBlock::TOp : uint8_t {
 };
 
 struct TFlatBlock::TInstr {
-  TOp Op = TOp::Done;
+  mutable TOp Op = TOp::Done;
   TCompletion Signal = TCompletion::Normal;  // a Signal's
   int16_t Pattern = -1;                      // an IF's or ELSE's Enter: the pattern its code is made for
   bool Far = false;                          // whether Next is not the instruction that follows in the code
@@ -240,6 +242,7 @@ void TFlatBlock::Learn(const TInstr& instr, TExpr* node, bool condition) {
   instr.Root = instr.Code ? instr.Code->Root() : nullptr;
   instr.Tests = instr.Code ? instr.Code->StopTests() : 0;
   instr.Calls = instr.Code ? instr.Code->Calls() : 0;
+  if (instr.Op == TOp::Statement || instr.Op == TOp::Code) instr.Op = instr.Code ? TOp::Code : TOp::Statement;
 }
 
 TStepKind StepKindOf(const TFunction& function) {
@@ -418,15 +421,16 @@ TCompletion TFlatBlock::Execute(Variant& scratch) const {
           case TOp::Test:
             ip = Branch(instr, counts, scratch);
             continue;
+          case TOp::Code: {
+            TSlot out;
+            RunCode(instr, out, counts, scratch, false);
+            ip = After(instr);
+            continue;
+          }
           case TOp::Statement:
-            if (instr.Fn) {
-              TSlot out;
-              RunCode(instr, out, counts, scratch, false);
-            } else {
-              counts.Store();
-              completion = RunOnNode(instr, scratch);
-              counts.Load();
-            }
+            counts.Store();
+            completion = RunOnNode(instr, scratch);
+            counts.Load();
             break;
           case TOp::OwnNode:
             counts.Store();
