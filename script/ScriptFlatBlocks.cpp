@@ -40,9 +40,15 @@ struct TFlatBlock::TInstr {
   TOp Op = TOp::Done;
   TCompletion Signal = TCompletion::Normal;  // a Signal's
   int16_t Pattern = -1;                      // an IF's or ELSE's Enter: the pattern its code is made for
-  uint32_t Loop = kNoLoop;                   // the innermost loop that holds the instruction in its body
-  uint32_t Next = 0;                         // the instruction after it
-  bool Far = false;                          // whether that is not the one that follows it in the code
+  bool Far = false;                          // whether Next is not the instruction that follows in the code
+  // An Enter's: whether its site watches no argument's flags (none is a variable or an element), and whether
+  // its match has held once since. A site that watches nothing keeps its match once made, so such an Enter
+  // need not check it again.
+  bool Watchless = false;
+  mutable bool Settled = false;
+  mutable uint8_t Remakes = 0;  // of the node's code when Code was copied from it
+  uint32_t Loop = kNoLoop;      // the innermost loop that holds the instruction in its body
+  uint32_t Next = 0;            // the instruction after it
   uint32_t Target = 0;
   uint32_t For = 0;            // a FOR's instructions: its count in fors_
   uint32_t Leaves = 0;         // a Leave's: how many Leaves follow one another from it, itself the first
@@ -50,19 +56,13 @@ struct TFlatBlock::TInstr {
   TFuncExpr* Owner = nullptr;  // the block whose Execute the instruction is part of
   // The flat code of a statement or condition: the node's own, copied while the node's is the same (its
   // Remakes). It stands for the node's calls while its guards hold, else the node runs, whose code the
-  // instruction copies again should it have changed.
+  // instruction copies again should it have changed. What a run reads of it is kept here, so that the run
+  // reaches the code's nodes at once: its computation (null without code), its calls' stop tests and
+  // message passes.
   mutable std::unique_ptr<TFlatCode> Code;
-  mutable uint8_t Remakes = 0;
-  // What running the code reads of it, kept here so that a run reaches the code's nodes at once: its
-  // computation (null without code), its calls' stop tests and message passes.
   mutable TFn Fn = nullptr;
   mutable const TNode* Root = nullptr;
   mutable int32_t Tests = 0, Calls = 0;
-  // An Enter's: whether its site watches no argument's flags (none is a variable or an element), and whether
-  // its match has held once since. A site that watches nothing keeps its match once made, so such an Enter
-  // need not check it again.
-  bool Watchless = false;
-  mutable bool Settled = false;
 };
 
 class TFlatBlock::TBuilder {
