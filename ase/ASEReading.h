@@ -76,12 +76,13 @@ inline std::pair<size_t, std::string_view> NextListIndex(TTokenStream& stream) {
 }
 
 // The entry at index, the list lengthened with zero entries to reach it;
-// the new entries are taken from the stream's budget. shown is the index's
-// token as written.
+// the new entries are taken from the stream's budget (take: the lists' or the
+// materials'). shown is the index's token as written.
 template <class T>
-T& EntryAt(TTokenStream& stream, std::vector<T>& entries, size_t index, std::string_view shown) {
+T& EntryAt(TTokenStream& stream, std::vector<T>& entries, size_t index, std::string_view shown,
+           bool (TTokenStream::*take)(size_t) = &TTokenStream::TakeListEntries) {
   if (entries.size() <= index) {
-    if (!stream.TakeListEntries(index + 1 - entries.size())) FailListBudget(shown);
+    if (!(stream.*take)(index + 1 - entries.size())) FailListBudget(shown);
     entries.resize(index + 1);
   }
   return entries[index];
@@ -144,18 +145,17 @@ void ReadFieldValue(TTokenStream& stream, std::span<Block* const> targets, int s
                        field.value == TASEValue::Part) {
     ReadPart(first.*member, stream);
   } else if constexpr (field.value == TASEValue::Numbered) {
-    Member& list = first.*member;
-    const size_t number = static_cast<size_t>(ReadMaterialNumber(stream.NextToken()));
-    if (list.size() < number + 1) list.resize(number + 1);
-    ReadPart(list[number], stream);
+    const std::string_view token = stream.NextToken();
+    const size_t number = static_cast<size_t>(ReadMaterialNumber(token));
+    ReadPart(EntryAt(stream, first.*member, number, token, &TTokenStream::TakeMaterialEntries), stream);
   } else if constexpr (field.value == TASEValue::Nested) {
     static_assert(std::is_same_v<Member, std::vector<std::unique_ptr<Block>>>);
     const std::optional<size_t> number = NextSubMaterialNumber(stream);
     if (!number) return;
-    Member& list = first.*member;
-    if (list.size() < *number + 1) list.resize(*number + 1);
-    list[*number] = std::make_unique<Block>();
-    std::vector<Block*> inner{list[*number].get()};
+    auto& slot =
+        EntryAt(stream, first.*member, *number, std::to_string(*number), &TTokenStream::TakeMaterialEntries);
+    slot = std::make_unique<Block>();
+    std::vector<Block*> inner{slot.get()};
     inner.insert(inner.end(), targets.begin(), targets.end());
     ReadFields<Block>(stream, std::span<Block* const>(inner));
   } else if constexpr (field.value == TASEValue::Maps) {

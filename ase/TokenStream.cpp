@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -137,6 +138,7 @@ void TTokenStream::SetText(TBlock text) {
   // them the same way, so the text ends there. Line ends need no rewriting:
   // CR and LF both separate tokens.
   listEntryBudget_ = text.get_deleter().size;
+  materialEntryBudget_ = std::max(listEntryBudget_, kMaterialEntryAllowance);
   buffer_ = std::move(text);
   cursor_ = 0;
   depth_ = 0;

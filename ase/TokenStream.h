@@ -52,11 +52,14 @@ class TTokenStream {
   // index, so a few short lines with large indices would otherwise ask for
   // gigabytes; an export writes at least ten bytes per entry, so the budget
   // of one entry per byte of text is never reached by a sound file.
-  bool TakeListEntries(size_t count) {
-    if (count > listEntryBudget_) return false;
-    listEntryBudget_ -= count;
-    return true;
-  }
+  bool TakeListEntries(size_t count) { return Take(listEntryBudget_, count); }
+  // The same for the material and sub-material lists, which grow to their
+  // numbers (up to MaxMaterialNumber): one entry per byte of text, but at
+  // least kMaterialEntryAllowance in all, so that a small file may number its
+  // materials up to the limit, while one of many materials, each with a large
+  // sub-material number, stays within a few megabytes.
+  bool TakeMaterialEntries(size_t count) { return Take(materialEntryBudget_, count); }
+  static constexpr size_t kMaterialEntryAllowance = size_t{1} << 20;
 
  private:
   // The text's memory: mapped whole and filled with pages at once, so that a
@@ -66,6 +69,11 @@ class TTokenStream {
   // NULs after it end the scanning loops, which read up to eight bytes at once.
   static TBlock NewBlock(size_t size);
   static constexpr size_t kPadding = 8;
+  static bool Take(size_t& budget, size_t count) {
+    if (count > budget) return false;
+    budget -= count;
+    return true;
+  }
 
   TTokenStream() = default;
   // Takes a block holding the text and at least kPadding NULs after it; the
@@ -76,6 +84,7 @@ class TTokenStream {
   size_t cursor_ = 0;  // 0-based offset of the next character to examine
   int32_t depth_ = 0;
   size_t listEntryBudget_ = 0;
+  size_t materialEntryBudget_ = 0;
 };
 
 // S without one leading and one trailing apostrophe or double quote.

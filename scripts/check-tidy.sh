@@ -3,6 +3,7 @@
 # file of a configured build (its compile_commands.json) and fails on any
 # finding.
 #   scripts/check-tidy.sh [BUILD_DIR]   (default: build)
+# HALVANE_JOBS sets how many files are checked at once (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 log=$build/clang-tidy.log
 # Only the repository's own files; the build folder's generated sources are left out.
-if run-clang-tidy -j "$(nproc)" -p "$build" -quiet \
+if run-clang-tidy -j "${HALVANE_JOBS:-$(nproc)}" -p "$build" -quiet \
   "^$PWD/(app|ase|bench|effects|examples|files|fuzz|math|render|scene|script|tests|tools|ui)/" >"$log" 2>&1; then
   echo "check-tidy.sh: clean"
 else

@@ -189,6 +189,19 @@ TEST_F(ASEDocument, SubMaterialsNestAndMalformedOnesAreReadAsBefore) {
   EXPECT_EQ(loose.Name, "Loose");
 }
 
+// Material and sub-material lists grow to their numbers within a budget of their own: a small file may
+// number a few of them up to the limit, but many materials each holding a sub-material at the limit (a
+// kilobyte of text that asked for gigabytes) fail once the budget is spent.
+TEST_F(ASEDocument, MaterialNumbersLengthenTheirListsWithinABudget) {
+  std::string text = "*MATERIAL_LIST { *MATERIAL 65535 { *SUBMATERIAL 65535 { } } }";
+  TASEFile file;
+  EXPECT_EQ(ParseFailure(text, file), "");
+  EXPECT_EQ(file.MaterialList->Items(65535)->SubMaterials.size(), 65536u);
+  text = "*MATERIAL_LIST {\n";
+  for (int i = 0; i < 100; ++i) text += "*MATERIAL " + std::to_string(i) + " { *SUBMATERIAL 65535 { } }\n";
+  EXPECT_EQ(ParseFailure(text + "}"), "Index too large for the file! (Token: \"65535\")");
+}
+
 TEST_F(ASEDocument, NodeTransformRowsLandInMatrixRows) {
   const TASEFile file = ParseASE(GeomObject("Box01", "", R"(
 	*NODE_TM {
