@@ -25,6 +25,12 @@ constexpr int32_t MaxListIndex = 16777215;
 // The largest material number, for the same reason; larger numbers fail with
 // "Material number too large! (Token: ...)".
 constexpr int32_t MaxMaterialNumber = 65535;
+// The most levels a material and the sub-materials inside it may nest, the
+// material itself the first. Every level is read, kept, walked and freed by
+// code that calls itself for the level inside, so a file of thousands of
+// levels would run out of stack; exports nest two or three. A deeper one
+// fails with "Sub-materials nested too deeply! (Token: ...)".
+constexpr size_t MaxMaterialNesting = 64;
 
 struct TVector3 {
   float x = 0.0f;

@@ -39,4 +39,8 @@ void FailListBudget(std::string_view shown) {
   throw std::runtime_error("Index too large for the file! (Token: \"" + std::string(shown) + "\")");
 }
 
+void FailMaterialNesting(size_t number) {
+  throw std::runtime_error("Sub-materials nested too deeply! (Token: \"" + std::to_string(number) + "\")");
+}
+
 }  // namespace halvane::ase_reading

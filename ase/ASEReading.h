@@ -63,6 +63,9 @@ std::optional<size_t> NextSubMaterialNumber(TTokenStream& stream);
 // "Negative index!" or "Index too large!" for the index token shown.
 [[noreturn]] void FailListIndex(int32_t index, std::string_view shown);
 [[noreturn]] void FailListBudget(std::string_view shown);
+// "Sub-materials nested too deeply!" for the sub-material number that
+// would open one level more than MaxMaterialNesting.
+[[noreturn]] void FailMaterialNesting(size_t number);
 // An index as the lists store it; shown is the token as written (a face
 // label keeps its colon). Inline: every list entry passes here.
 inline size_t CheckListIndex(int32_t index, std::string_view shown) {
@@ -152,6 +155,7 @@ void ReadFieldValue(TTokenStream& stream, std::span<Block* const> targets, int s
     static_assert(std::is_same_v<Member, std::vector<std::unique_ptr<Block>>>);
     const std::optional<size_t> number = NextSubMaterialNumber(stream);
     if (!number) return;
+    if (targets.size() >= MaxMaterialNesting) FailMaterialNesting(*number);
     auto& slot =
         EntryAt(stream, first.*member, *number, std::to_string(*number), &TTokenStream::TakeMaterialEntries);
     slot = std::make_unique<Block>();

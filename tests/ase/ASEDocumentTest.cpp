@@ -202,6 +202,21 @@ TEST_F(ASEDocument, MaterialNumbersLengthenTheirListsWithinABudget) {
   EXPECT_EQ(ParseFailure(text + "}"), "Index too large for the file! (Token: \"65535\")");
 }
 
+// Sub-materials nest at most 64 levels, the material itself the first; thousands of levels ran out of stack.
+TEST_F(ASEDocument, SubMaterialsNestAtMost64Deep) {
+  const auto nested = [](int levels) {
+    std::string text = "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"Top\" ";
+    for (int i = 1; i < levels; ++i) text += "*SUBMATERIAL 0 { ";
+    for (int i = 1; i < levels; ++i) text += "} ";
+    return text + "} }";
+  };
+  TASEFile file;
+  EXPECT_EQ(ParseFailure(nested(64), file), "");
+  EXPECT_EQ(file.MaterialList->Items(0)->Name, "Top");
+  EXPECT_EQ(ParseFailure(nested(65)), "Sub-materials nested too deeply! (Token: \"0\")");
+  EXPECT_EQ(ParseFailure(nested(100000)), "Sub-materials nested too deeply! (Token: \"0\")");
+}
+
 TEST_F(ASEDocument, NodeTransformRowsLandInMatrixRows) {
   const TASEFile file = ParseASE(GeomObject("Box01", "", R"(
 	*NODE_TM {
