@@ -26,13 +26,18 @@ uint64_t AddressSpaceInUse() {
   return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
+// In a child process: its address space limited to `limit` bytes beyond what it uses already.
+void CapAddressSpace(uint64_t limit) {
+  const rlim_t cap = AddressSpaceInUse() + limit;
+  const rlimit limits{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(2);
+}
+
 // Compiles and runs `text` with `limit` bytes of address space beyond what the child uses already: "ran",
 // or the error the run ended with.
 std::string RunWithin(const std::string& text, uint64_t limit) {
   const TChildReport child = RunInAChild([&] {
-    const rlim_t cap = AddressSpaceInUse() + limit;
-    const rlimit limits{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(2);
+    CapAddressSpace(limit);
     TFuncs funcs;
     TScript script;
     script.SetFunctions(&funcs);
@@ -129,9 +134,7 @@ TEST(ScriptMemory, RunningOutOfMemoryIsAnErrorAndTheNextTextRuns) {
       "SetArray(b, STRING, 500000); FOR i := 0 TO 499999 DO b[i] := IntToStr(i) + 'a string on the heap';";
   for (const std::string& text : {manyStrings, manyElements}) {
     const TChildReport child = RunInAChild([&] {
-      const rlim_t cap = AddressSpaceInUse() + (uint64_t{24} << 20);
-      const rlimit limits{cap, cap};
-      if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(2);
+      CapAddressSpace(uint64_t{24} << 20);
       TFuncs funcs;
       TScript script;
       script.SetFunctions(&funcs);
