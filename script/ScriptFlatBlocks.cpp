@@ -334,16 +334,18 @@ struct TFlatBlock::TCounts {
 };
 
 // The code of a statement or condition, computed and counted as its calls when no look comes due among
-// them; else its exact way, as its node's fast path runs it as a step, or its calls when its guards fail.
+// them; else its exact way, as its node's fast path runs it as a step. Where its guards fail, its calls run
+// (once the code has failed here, it is not computed again on the exact way).
 [[gnu::always_inline]] inline void TFlatBlock::RunCode(const TInstr& instr, TSlot& out, TCounts& counts,
                                                        Variant& scratch, bool condition) {
-  if (counts.Tests >= instr.Tests && counts.Passes >= instr.Calls && instr.Fn(*instr.Root, out)) {
+  const bool noLookDue = counts.Tests >= instr.Tests && counts.Passes >= instr.Calls;
+  if (noLookDue && instr.Fn(*instr.Root, out)) {
     counts.Tests -= instr.Tests;
     counts.Passes -= instr.Calls;
     return;
   }
   counts.Store();
-  if (!instr.Code->RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
+  if (noLookDue || !instr.Code->RunAsStep(*static_cast<TFuncExpr*>(instr.Node), out)) {
     RunOnCalls(instr, scratch, condition);
     out.Boolean = condition && BooleanOf(scratch);
   }
